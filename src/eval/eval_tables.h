@@ -1,0 +1,30 @@
+// Evaluation parameters and square tables.
+//
+// They are variables, zero until Eval_Init sets them ("isready" calls it
+// every time). Scores are white-relative in hundredths of a pawn. Square
+// tables are indexed a1 = 0 .. h8 = 63; black reads the king, knight and
+// bishop tables at its own square and the pawn tables at 63 - square.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+extern int32_t value_pawn, value_knight, value_bishop, value_rook, value_queen, value_king;
+extern int32_t piece_value[7];  // by piece code; 0 for an empty square
+extern int32_t phase_value[7];  // non-pawn material weight by piece code
+extern u16 endgame_threshold;
+extern u8 king_shield_penalty;
+extern u8 doubled_pawn_penalty;
+extern u8 pawn_free_bonus;
+extern u8 rook_file_weight;
+
+extern int8_t pst_knight[64];
+extern int8_t pst_bishop[64];
+extern int8_t pst_pawn_middle[64];
+extern int8_t pst_pawn_end[64];
+extern int16_t passed_pawn_bonus[64];
+extern int8_t pst_king_middle[64];
+extern int8_t pst_king_end[64];
+
+void Eval_Init();

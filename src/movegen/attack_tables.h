@@ -1,0 +1,101 @@
+// Constant geometry tables, computed by the compiler.
+//
+// Sliding attacks are cut out of a ray at its first blocker (ray from the
+// slider XOR ray beyond the blocker XOR the blocker), so no table depends on
+// occupancy.
+#pragma once
+
+#include <array>
+
+#include "board/board.h"
+
+typedef std::array<u64, 64> T_Square_Table;
+
+namespace attack_tables_detail {
+
+constexpr bool On_Board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+
+constexpr T_Square_Table Steps(const int (*steps)[2], int count) {
+  T_Square_Table table{};
+  for (int s = 0; s < 64; ++s)
+    for (int i = 0; i < count; ++i) {
+      int file = s % 8 + steps[i][0], rank = s / 8 + steps[i][1];
+      if (On_Board(file, rank)) table[s] |= 1ULL << (rank * 8 + file);
+    }
+  return table;
+}
+
+constexpr T_Square_Table Ray(int file_step, int rank_step) {
+  T_Square_Table table{};
+  for (int s = 0; s < 64; ++s)
+    for (int file = s % 8 + file_step, rank = s / 8 + rank_step; On_Board(file, rank);
+         file += file_step, rank += rank_step)
+      table[s] |= 1ULL << (rank * 8 + file);
+  return table;
+}
+
+// Pawn capture squares. Rank 1 and rank 8 entries stay empty: no pawn stands
+// there in a position the engine accepts, and the table covers all 64
+// squares so that no square can index past its end.
+constexpr T_Square_Table Pawn_Attacks(int rank_step) {
+  T_Square_Table table{};
+  for (int s = 8; s < 56; ++s)
+    for (int file_step : {-1, 1}) {
+      int file = s % 8 + file_step, rank = s / 8 + rank_step;
+      if (On_Board(file, rank)) table[s] |= 1ULL << (rank * 8 + file);
+    }
+  return table;
+}
+
+constexpr int king_steps[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+constexpr int knight_steps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+
+constexpr T_Square_Table Single_Squares() {
+  T_Square_Table table{};
+  for (int s = 0; s < 64; ++s) table[s] = 1ULL << s;
+  return table;
+}
+
+}  // namespace attack_tables_detail
+
+inline constexpr T_Square_Table square_bit = attack_tables_detail::Single_Squares();
+inline constexpr T_Square_Table king_moves = attack_tables_detail::Steps(attack_tables_detail::king_steps, 8);
+inline constexpr T_Square_Table knight_moves = attack_tables_detail::Steps(attack_tables_detail::knight_steps, 8);
+inline constexpr T_Square_Table ray_north = attack_tables_detail::Ray(0, 1);
+inline constexpr T_Square_Table ray_south = attack_tables_detail::Ray(0, -1);
+inline constexpr T_Square_Table ray_west = attack_tables_detail::Ray(-1, 0);
+inline constexpr T_Square_Table ray_east = attack_tables_detail::Ray(1, 0);
+inline constexpr T_Square_Table ray_north_east = attack_tables_detail::Ray(1, 1);
+inline constexpr T_Square_Table ray_north_west = attack_tables_detail::Ray(-1, 1);
+inline constexpr T_Square_Table ray_south_east = attack_tables_detail::Ray(1, -1);
+inline constexpr T_Square_Table ray_south_west = attack_tables_detail::Ray(-1, -1);
+inline constexpr T_Square_Table pawn_attacks_white = attack_tables_detail::Pawn_Attacks(1);
+inline constexpr T_Square_Table pawn_attacks_black = attack_tables_detail::Pawn_Attacks(-1);
+
+// Directions, each with the bit scan that finds the nearest square on it:
+// rays whose squares increase from the slider use the forward scan.
+enum T_Direction : u8 { NORTH, WEST, SOUTH, EAST, NORTH_EAST, NORTH_WEST, SOUTH_WEST, SOUTH_EAST };
+
+template <T_Direction D>
+constexpr const T_Square_Table& Ray_Table() {
+  if constexpr (D == NORTH) return ray_north;
+  else if constexpr (D == WEST) return ray_west;
+  else if constexpr (D == SOUTH) return ray_south;
+  else if constexpr (D == EAST) return ray_east;
+  else if constexpr (D == NORTH_EAST) return ray_north_east;
+  else if constexpr (D == NORTH_WEST) return ray_north_west;
+  else if constexpr (D == SOUTH_WEST) return ray_south_west;
+  else return ray_south_east;
+}
+
+template <T_Direction D>
+constexpr bool Ray_Increases() {
+  return D == NORTH || D == EAST || D == NORTH_EAST || D == NORTH_WEST;
+}
+
+// Nearest occupied square of a non-empty set of squares on ray D.
+template <T_Direction D>
+inline u8 Nearest_Blocker(u64 blockers) {
+  if constexpr (Ray_Increases<D>()) return Bit_Scan_Forward(blockers);
+  else return Bit_Scan_Reverse(blockers);
+}

@@ -1,0 +1,266 @@
+// Pseudo-legal move generation.
+//
+// A full list is built in two calls: the capture generator starts it with
+// every capture, en-passant capture and promotion (with ordering keys), the
+// quiet generator appends everything else. Sets are always walked from the
+// lowest square up, so the order of the list is fixed by the position alone.
+#pragma once
+
+#include "board/colour_traits.h"
+#include "movegen/attack_tables.h"
+#include "movegen/attacks.h"
+#include "movegen/move.h"
+
+namespace movegen_detail {
+
+struct T_Writer {
+  T_List* list;
+  u8 count;
+  void Add(int piece, int to, int from, int type, int captured, int key) {
+    list->move[count] = Move_Word(piece, to, from, type, captured);
+    list->score[count] = key;
+    ++count;
+  }
+};
+
+template <class Us>
+constexpr const T_Square_Table& Pawn_Captures() {
+  if constexpr (Us::colour) return pawn_attacks_white;
+  else return pawn_attacks_black;
+}
+
+// The capture a slider on s makes along ray D, if the nearest blocker is in
+// `targets`.
+template <T_Direction D>
+inline void Slider_Capture(const T_Bitboard* b, const u8* victims, u64 targets, int piece, int s, T_Writer& out) {
+  u64 blockers = Ray_Table<D>()[s] & b->all_piece;
+  if (!blockers) return;
+  int to = Nearest_Blocker<D>(blockers);
+  if (targets & square_bit[to]) {
+    int victim = victims[to];
+    out.Add(piece, to, s, MOVE_CAPTURE, victim, 10 * victim - piece);
+  }
+}
+
+// The empty squares a slider on s reaches along ray D, lowest first.
+template <T_Direction D>
+inline void Slider_Quiet(const T_Bitboard* b, int piece, int s, T_Writer& out) {
+  u64 ray = Ray_Table<D>()[s];
+  u64 blockers = ray & b->all_piece;
+  if (blockers) {
+    int blocker = Nearest_Blocker<D>(blockers);
+    ray ^= Ray_Table<D>()[blocker] ^ square_bit[blocker];
+  }
+  for (; ray; ray &= ray - 1) out.Add(piece, Bit_Scan_Forward(ray), s, MOVE_QUIET, 0, 0);
+}
+
+template <class Us>
+inline void Pawn_Captures_Of(const T_Bitboard* b, int s, u64 targets, const u8* victims, T_Writer& out) {
+  u64 attacked = Pawn_Captures<Us>()[s] & targets;
+  if (Rank_Of(s) == Us::promotion_rank) {
+    if (!(b->all_piece & square_bit[s + Us::up])) {
+      for (int type = MOVE_PROMOTE_QUEEN; type >= MOVE_PROMOTE_KNIGHT; --type)
+        out.Add(PAWN, s + Us::up, s, type, 0, type);
+    }
+    for (; attacked; attacked &= attacked - 1) {
+      int to = Bit_Scan_Forward(attacked);
+      for (int type = MOVE_CAPTURE_PROMOTE_QUEEN; type >= MOVE_CAPTURE_PROMOTE_KNIGHT; --type)
+        out.Add(PAWN, to, s, type, victims[to], type);
+    }
+  } else {
+    for (; attacked; attacked &= attacked - 1) {
+      int to = Bit_Scan_Forward(attacked);
+      out.Add(PAWN, to, s, MOVE_CAPTURE, victims[to], 10 * victims[to] - PAWN);
+    }
+  }
+  if (b->taking_passage_yes && Rank_Of(s) == Us::en_passant_rank) {
+    int e = b->taking_passage_y * 8 + b->taking_passage_x;
+    int file = File_Of(s);
+    // Toward file h the step is up + 1, toward file a it is up - 1.
+    bool to_h = e == s + Us::up + 1 && file != 7;
+    bool to_a = e == s + Us::up - 1 && file != 0;
+    if (to_h || to_a) out.Add(PAWN, e, s, MOVE_EN_PASSANT, victims[e - Us::up], 5);
+  }
+}
+
+}  // namespace movegen_detail
+
+// Starts `list` with every capture and promotion of colour Us.
+template <class Us>
+inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
+  using Them = typename Us::Them;
+  using namespace movegen_detail;
+  const u64* own = Us::Pieces(b);
+  const u8* victims = Them::Names(b);
+  const u64 targets = Them::All(b);
+  T_Writer out{list, 0};
+
+  for (u64 set = own[PAWN]; set; set &= set - 1) Pawn_Captures_Of<Us>(b, Bit_Scan_Forward(set), targets, victims, out);
+  for (u64 set = own[KNIGHT]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    for (u64 t = knight_moves[s] & targets; t; t &= t - 1) {
+      int to = Bit_Scan_Forward(t);
+      out.Add(KNIGHT, to, s, MOVE_CAPTURE, victims[to], 10 * victims[to] - KNIGHT);
+    }
+  }
+  for (u64 set = own[BISHOP]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    Slider_Capture<NORTH_EAST>(b, victims, targets, BISHOP, s, out);
+    Slider_Capture<NORTH_WEST>(b, victims, targets, BISHOP, s, out);
+    Slider_Capture<SOUTH_WEST>(b, victims, targets, BISHOP, s, out);
+    Slider_Capture<SOUTH_EAST>(b, victims, targets, BISHOP, s, out);
+  }
+  for (u64 set = own[ROOK]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    Slider_Capture<NORTH>(b, victims, targets, ROOK, s, out);
+    Slider_Capture<WEST>(b, victims, targets, ROOK, s, out);
+    Slider_Capture<SOUTH>(b, victims, targets, ROOK, s, out);
+    Slider_Capture<EAST>(b, victims, targets, ROOK, s, out);
+  }
+  for (u64 set = own[QUEEN]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    Slider_Capture<NORTH>(b, victims, targets, QUEEN, s, out);
+    Slider_Capture<WEST>(b, victims, targets, QUEEN, s, out);
+    Slider_Capture<SOUTH>(b, victims, targets, QUEEN, s, out);
+    Slider_Capture<EAST>(b, victims, targets, QUEEN, s, out);
+    Slider_Capture<NORTH_EAST>(b, victims, targets, QUEEN, s, out);
+    Slider_Capture<NORTH_WEST>(b, victims, targets, QUEEN, s, out);
+    Slider_Capture<SOUTH_WEST>(b, victims, targets, QUEEN, s, out);
+    Slider_Capture<SOUTH_EAST>(b, victims, targets, QUEEN, s, out);
+  }
+  if (own[KING]) {
+    int k = Bit_Scan_Forward(own[KING]);
+    for (u64 t = king_moves[k] & targets; t; t &= t - 1) {
+      int to = Bit_Scan_Forward(t);
+      out.Add(KING, to, k, MOVE_CAPTURE, victims[to], 10 * victims[to] - KING);
+    }
+  }
+  list->end_captures = list->end_list = out.count;
+}
+
+// Code of the first piece of colour Attacker found attacking square q of the
+// defender's back rank, or 0. Only the rays that can reach the back rank are
+// looked at, and the pawn squares are not edge-tested: sound for the castling
+// squares c to g, its only use.
+template <class Attacker>
+inline u8 Back_Rank_Attacked(const T_Bitboard* b, int q) {
+  using attacks_detail::Slider_On_Ray;
+  constexpr bool white_attacks = Attacker::colour == 1;
+  constexpr T_Direction forward = white_attacks ? SOUTH : NORTH;  // from the defender's rank towards the attacker
+  constexpr T_Direction diagonal_1 = white_attacks ? SOUTH_WEST : NORTH_EAST;
+  constexpr T_Direction diagonal_2 = white_attacks ? SOUTH_EAST : NORTH_WEST;
+  u8 code;
+  if constexpr (white_attacks) {
+    if ((code = Slider_On_Ray<Attacker, WEST>(b, q, ROOK, QUEEN))) return code;
+    if ((code = Slider_On_Ray<Attacker, forward>(b, q, ROOK, QUEEN))) return code;
+  } else {
+    if ((code = Slider_On_Ray<Attacker, forward>(b, q, ROOK, QUEEN))) return code;
+    if ((code = Slider_On_Ray<Attacker, WEST>(b, q, ROOK, QUEEN))) return code;
+  }
+  if ((code = Slider_On_Ray<Attacker, EAST>(b, q, ROOK, QUEEN))) return code;
+  if ((code = Slider_On_Ray<Attacker, diagonal_1>(b, q, BISHOP, QUEEN))) return code;
+  if ((code = Slider_On_Ray<Attacker, diagonal_2>(b, q, BISHOP, QUEEN))) return code;
+  const u64* them = Attacker::Pieces(b);
+  if (knight_moves[q] & them[KNIGHT]) return KNIGHT;
+  if (king_moves[q] & them[KING]) return KING;
+  constexpr int step = white_attacks ? -1 : 1;
+  if (Attacker::Names(b)[q + step * 7] == PAWN) return PAWN;
+  if (Attacker::Names(b)[q + step * 9] == PAWN) return PAWN;
+  return 0;
+}
+
+inline u8 Back_Rank_Attacked_By_Black(const T_Bitboard* b, int q) { return Back_Rank_Attacked<Black_Traits>(b, q); }
+inline u8 Back_Rank_Attacked_By_White(const T_Bitboard* b, int q) { return Back_Rank_Attacked<White_Traits>(b, q); }
+
+inline void Add_Move(T_List* list, int piece, int from, int to, int type, int captured) {
+  list->move[list->end_list] = Move_Word(piece, to, from, type, captured);
+  list->score[list->end_list] = type;
+  ++list->end_list;
+}
+
+// Appends every move of colour Us that the capture generator does not make:
+// king steps and castling, queen, rook, bishop and knight moves to empty
+// squares, and pawn pushes that do not promote.
+template <class Us>
+inline void Generate_Quiet(const T_Bitboard* b, T_List* list) {
+  using Them = typename Us::Them;
+  using namespace movegen_detail;
+  const u64* own = Us::Pieces(b);
+  const u64 empty = ~b->all_piece;
+  T_Writer out{list, list->end_list};
+
+  if (own[KING]) {
+    int k = Bit_Scan_Forward(own[KING]);
+    for (u64 t = king_moves[k] & empty; t; t &= t - 1) out.Add(KING, Bit_Scan_Forward(t), k, MOVE_QUIET, 0, 0);
+    // The rights alone stand for king and rook on their home squares.
+    constexpr u64 long_path = square_bit[Us::long_rook_home + 1] | square_bit[Us::long_rook_home + 2] |
+                              square_bit[Us::long_rook_home + 3];
+    constexpr u64 short_path = square_bit[Us::short_rook_home - 2] | square_bit[Us::short_rook_home - 1];
+    if (Us::Castle_Long(b) && !(b->all_piece & long_path) &&
+        !Back_Rank_Attacked<Them>(b, Us::long_king_target) && !Back_Rank_Attacked<Them>(b, Us::long_rook_target) &&
+        !Back_Rank_Attacked<Them>(b, Us::king_home))
+      out.Add(KING, Us::long_king_target, k, MOVE_CASTLE_LONG, 0, MOVE_CASTLE_LONG);
+    if (Us::Castle_Short(b) && !(b->all_piece & short_path) && !Back_Rank_Attacked<Them>(b, Us::king_home) &&
+        !Back_Rank_Attacked<Them>(b, Us::short_rook_target) && !Back_Rank_Attacked<Them>(b, Us::short_king_target))
+      out.Add(KING, Us::short_king_target, k, MOVE_CASTLE_SHORT, 0, MOVE_CASTLE_SHORT);
+  }
+  for (u64 set = own[QUEEN]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    Slider_Quiet<NORTH>(b, QUEEN, s, out);
+    Slider_Quiet<WEST>(b, QUEEN, s, out);
+    Slider_Quiet<SOUTH>(b, QUEEN, s, out);
+    Slider_Quiet<EAST>(b, QUEEN, s, out);
+    Slider_Quiet<NORTH_EAST>(b, QUEEN, s, out);
+    Slider_Quiet<NORTH_WEST>(b, QUEEN, s, out);
+    Slider_Quiet<SOUTH_WEST>(b, QUEEN, s, out);
+    Slider_Quiet<SOUTH_EAST>(b, QUEEN, s, out);
+  }
+  for (u64 set = own[ROOK]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    Slider_Quiet<NORTH>(b, ROOK, s, out);
+    Slider_Quiet<WEST>(b, ROOK, s, out);
+    Slider_Quiet<SOUTH>(b, ROOK, s, out);
+    Slider_Quiet<EAST>(b, ROOK, s, out);
+  }
+  for (u64 set = own[BISHOP]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    Slider_Quiet<NORTH_EAST>(b, BISHOP, s, out);
+    Slider_Quiet<NORTH_WEST>(b, BISHOP, s, out);
+    Slider_Quiet<SOUTH_WEST>(b, BISHOP, s, out);
+    Slider_Quiet<SOUTH_EAST>(b, BISHOP, s, out);
+  }
+  for (u64 set = own[KNIGHT]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    for (u64 t = knight_moves[s] & empty; t; t &= t - 1) out.Add(KNIGHT, Bit_Scan_Forward(t), s, MOVE_QUIET, 0, 0);
+  }
+  for (u64 set = own[PAWN]; set; set &= set - 1) {
+    int s = Bit_Scan_Forward(set);
+    if (Rank_Of(s) == Us::promotion_rank) continue;  // its pushes are promotions
+    int one = s + Us::up, two = s + 2 * Us::up;
+    if (!(b->all_piece & square_bit[one])) {
+      bool double_push = Rank_Of(s) == Us::double_push_rank && !(b->all_piece & square_bit[two]);
+      // Targets in ascending square order: white's single push comes first,
+      // black's double push does.
+      if (double_push && !Us::colour) out.Add(PAWN, two, s, MOVE_QUIET, 0, 0);
+      out.Add(PAWN, one, s, MOVE_QUIET, 0, 0);
+      if (double_push && Us::colour) out.Add(PAWN, two, s, MOVE_QUIET, 0, 0);
+    }
+  }
+  list->end_list = out.count;
+}
+
+inline void Generate_Captures_White(const T_Bitboard* b, T_List* list) { Generate_Captures<White_Traits>(b, list); }
+inline void Generate_Captures_Black(const T_Bitboard* b, T_List* list) { Generate_Captures<Black_Traits>(b, list); }
+inline void Generate_Quiet_White(const T_Bitboard* b, T_List* list) { Generate_Quiet<White_Traits>(b, list); }
+inline void Generate_Quiet_Black(const T_Bitboard* b, T_List* list) { Generate_Quiet<Black_Traits>(b, list); }
+
+// Captures, then quiet moves, of the side to move.
+inline void Generate_All(const T_Bitboard* b, T_List* list) {
+  if (b->colour_move) {
+    Generate_Captures_White(b, list);
+    Generate_Quiet_White(b, list);
+  } else {
+    Generate_Captures_Black(b, list);
+    Generate_Quiet_Black(b, list);
+  }
+}

@@ -1,0 +1,3 @@
+#include "uci/main_loop.h"
+
+int Main_Loop() { return 0; }

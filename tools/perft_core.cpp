@@ -1,0 +1,99 @@
+#include "perft_core.h"
+
+#include <cstring>
+
+#include "board/fen_writer.h"
+#include "control/move_text.h"
+#include "eval/evaluate.h"
+#include "hash/zobrist.h"
+#include "movegen/attacks.h"
+#include "movegen/movegen.h"
+#include "position/make_move.h"
+
+namespace {
+
+template <class Us>
+u64 Perft_Colour(T_Bitboard* b, int depth) {
+  using Them = typename Us::Them;
+  T_List list;
+  T_Undo undo;
+  Generate_Captures<Us>(b, &list);
+  Generate_Quiet<Us>(b, &list);
+  u64 total = 0;
+  for (int i = 0; i < list.end_list; ++i) {
+    Make_Move<Us>(b, &undo, &list, (u8)i);
+    if (!King_Attacked<Us>(b)) total += depth <= 1 ? 1 : Perft_Colour<Them>(b, depth - 1);
+    Unmake_Move<Us>(b, (u8)i, &undo, &list);
+  }
+  return total;
+}
+
+bool Same_Except_Key(T_Bitboard a, T_Bitboard b) {
+  a.hash_key = b.hash_key = 0;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+template <class Us>
+bool Check_Colour(T_Bitboard* b, int depth, u64* nodes, std::string* failure) {
+  using Them = typename Us::Them;
+  T_List list;
+  T_Undo undo;
+  Generate_Captures<Us>(b, &list);
+  Generate_Quiet<Us>(b, &list);
+  for (int i = 0; i < list.end_list; ++i) {
+    const T_Bitboard before = *b;
+    Make_Move<Us>(b, &undo, &list, (u8)i);
+    bool ok = true;
+    const char* what = "";
+    if (!King_Attacked<Us>(b)) {
+      Hash_Key_Update<Us>(&list, (u8)i, b, &undo);
+      T_Bitboard scratch = *b;
+      Hash_Key_From_Scratch(&scratch);
+      if (scratch.hash_key != b->hash_key) ok = false, what = "incremental key differs from the key from scratch";
+      else if (Eval_Material(b) != b->eval) ok = false, what = "eval differs from the material from scratch";
+      else if (depth <= 1) ++*nodes;
+      else if (!Check_Colour<Them>(b, depth - 1, nodes, failure)) return false;
+    }
+    Unmake_Move<Us>(b, (u8)i, &undo, &list);
+    b->hash_key = before.hash_key;
+    if (ok && !Same_Except_Key(before, *b)) ok = false, what = "unmake did not restore the position";
+    if (!ok) {
+      *failure = std::string(what) + " after " + Move_Text(list.move[i], true) + " in " + Write_Fen(&before);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+u64 Perft(T_Bitboard* board, int depth) {
+  if (depth <= 0) return 1;
+  return board->colour_move ? Perft_Colour<White_Traits>(board, depth) : Perft_Colour<Black_Traits>(board, depth);
+}
+
+std::vector<T_Perft_Divide> Perft_Divide(T_Bitboard* b, int depth) {
+  std::vector<T_Perft_Divide> result;
+  T_List list;
+  T_Undo undo;
+  Generate_All(b, &list);
+  for (int i = 0; i < list.end_list; ++i) {
+    if (b->colour_move) {
+      Make_Move_White(b, &undo, &list, (u8)i);
+      if (!White_King_Attacked(b)) result.push_back({Move_Text(list.move[i], true), Perft(b, depth - 1)});
+      Unmake_Move_White(b, (u8)i, &undo, &list);
+    } else {
+      Make_Move_Black(b, &undo, &list, (u8)i);
+      if (!Black_King_Attacked(b)) result.push_back({Move_Text(list.move[i], true), Perft(b, depth - 1)});
+      Unmake_Move_Black(b, (u8)i, &undo, &list);
+    }
+  }
+  return result;
+}
+
+bool Perft_Check(T_Bitboard* board, int depth, u64* nodes, std::string* failure) {
+  *nodes = 0;
+  if (depth <= 0) return *nodes = 1, true;
+  return board->colour_move ? Check_Colour<White_Traits>(board, depth, nodes, failure)
+                            : Check_Colour<Black_Traits>(board, depth, nodes, failure);
+}
