@@ -1,0 +1,153 @@
+#include "control/deepening.h"
+
+#include <cstdio>
+
+#include "control/move_text.h"
+#include "control/polling.h"
+#include "eval/evaluate.h"
+#include "hash/zobrist.h"
+#include "movegen/movegen.h"
+#include "search/pv.h"
+#include "search/repetition.h"
+#include "search/search.h"
+
+u64 search_total_nodes;
+
+namespace {
+
+struct T_Limits {
+  double time_budget;  // share of the clock one iteration may use; -1.0: none
+  double time_limit;   // hard limit on one iteration
+  u8 depth_limit;
+};
+
+T_Limits Derive_Limits(const T_Bitboard* b, u8 depth, u8 infinite, double white_time, double black_time,
+                       double time_per_move) {
+  const int moves_played = game_keys_count / 2;
+  int moves_to_come = 80 - moves_played;
+  if (moves_to_come < 40) moves_to_come = 40;
+  const double own_time = b->colour_move ? white_time : black_time;
+  T_Limits limits{-1.0, 0, depth};
+  if (own_time != -1.0) limits.time_budget = own_time / (3 * moves_to_come);
+  if (time_per_move != -1.0) limits.time_budget = time_per_move;
+  limits.time_limit = 50 * limits.time_budget;
+  if (limits.time_budget != -1.0) limits.depth_limit = 50;
+  if (infinite) limits.depth_limit = 50;
+  else if (limits.depth_limit == 0) limits.depth_limit = 1;
+  return limits;
+}
+
+// The result of a root iteration: what "bestmove" and "info" report.
+struct T_Result {
+  int score;  // white-relative
+  u8 from, to;
+  T_PV line;
+};
+
+void Print_Info(const T_Bitboard* b, u8 depth, const T_Result& result, u64 nodes, double duration, bool* mate) {
+  const int length = result.line.length;
+  const int s = b->colour_move ? result.score : -result.score;
+  char text[128 + 6 * (MAX_PLY + 1)];
+  int n = std::snprintf(text, 128, "info  nps %d depth %d seldepth %d", (int32_t)(u32)(u64)(int64_t)(nodes / duration),
+                        depth, length);
+  *mate = s > 900000 || s < -900000;
+  if (s > 900000) n += std::snprintf(text + n, 64, " score mate %d", length);
+  else if (s < -900000) n += std::snprintf(text + n, 64, " score mate %d", -length);
+  else n += std::snprintf(text + n, 64, " score cp %d", s);
+  n += std::snprintf(text + n, 64, " nodes %d pv ", (int32_t)(u32)nodes);
+  for (int k = 0; k < length; ++k) {
+    n += Write_Move_Text(result.line.move[k], true, text + n);
+    text[n++] = ' ';
+  }
+  text[n++] = '\n';
+  std::fwrite(text, 1, n, stdout);
+}
+
+void Print_Hash_Error() { std::printf("\nERROR HESH Test_Deepening \n"); }
+
+// First legal move of the root list, for the rare search stopped before any
+// root move finished.
+int First_Legal_Move(T_Bitboard* b, T_List* list) {
+  T_Undo undo;
+  for (int i = 0; i < list->end_list; ++i) {
+    bool legal;
+    if (b->colour_move) {
+      Make_Move_White(b, &undo, list, (u8)i);
+      legal = !White_King_Attacked(b);
+      Unmake_Move_White(b, (u8)i, &undo, list);
+    } else {
+      Make_Move_Black(b, &undo, list, (u8)i);
+      legal = !Black_King_Attacked(b);
+      Unmake_Move_Black(b, (u8)i, &undo, list);
+    }
+    if (legal) return list->move[i];
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Deepening(T_Bitboard* b, u8 depth, u8 infinite, double white_time, double black_time, double time_per_move) {
+  T_SearchContext* ctx = &search_context;
+
+  // Set-up: limits, a clean context, material and key from scratch, the key
+  // history of the line, and the root list, generated once.
+  const T_Limits limits = Derive_Limits(b, depth, infinite, white_time, black_time, time_per_move);
+  ctx->time_limit = limits.time_limit;
+  ctx->node_poll = 0;
+  ctx->stop_search = 0;
+  const int test_eval = b->eval = Eval_Material(b);
+  Hash_Key_From_Scratch(b);
+  const u64 test_hash = b->hash_key;
+  Fill_Search_Keys(test_hash);
+  T_List list;
+  Generate_All(b, &list);
+
+  T_Result result{0, 0, 0, {}};
+  bool have_result = false, mate = false, legal_move = true;
+  for (u8 d = 1; d <= limits.depth_limit && d <= 50 && !mate && !ctx->stop_search; ++d) {
+    ctx->nodes = 0;
+    iteration_start = Clock_Milliseconds();
+    const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
+    clock_now = Clock_Milliseconds();
+    double duration = (clock_now - iteration_start) / 1000.0;
+    if (duration < 0.01) duration = 0.01;
+    elapsed = duration;
+    search_total_nodes += ctx->nodes;
+    legal_move = root_outcome.legal_move;
+
+    // An iteration cut short keeps what its finished root moves found; if
+    // none finished, the previous iteration's result stands.
+    if (!ctx->stop_search || root_outcome.completed_moves > 0 || !legal_move) {
+      result = {score, ctx->best_from, ctx->best_to, {}};
+      PV_Save(&result.line);
+      have_result = true;
+    } else if (!have_result) {
+      const int move = First_Legal_Move(b, &list);
+      result = {score, Move_From(move), Move_To(move), {}};
+      result.line.move[0] = move;
+      result.line.length = 1;
+      have_result = true;
+    }
+    ctx->best_from = result.from;
+    ctx->best_to = result.to;
+    PV_Restore(&result.line);
+
+    if (b->eval != test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
+    if (b->hash_key != test_hash) Print_Hash_Error();
+    Print_Info(b, d, result, ctx->nodes, duration, &mate);
+    if (limits.time_budget != -1.0 && limits.time_budget < duration && d >= 2) break;
+  }
+
+  if (b->hash_key != test_hash) Print_Hash_Error();
+  if (!legal_move) {
+    std::printf("bestmove 0000\n");  // the null move: nothing can be played
+    return;
+  }
+  char first_move[8];  // the promotion letter comes from the line's first move
+  Write_Move_Text(pv_best.move[0], true, first_move);
+  std::printf("bestmove %c%c%c%c%s\n", 'a' + ctx->best_from % 8, '1' + ctx->best_from / 8, 'a' + ctx->best_to % 8,
+              '1' + ctx->best_to / 8, first_move + 4);
+  if (ctx->best_from != Move_From(pv_best.move[0])) std::printf("ERROR from(Deepening)\n");
+  if (ctx->best_to != Move_To(pv_best.move[0])) std::printf("ERROR to(Deepening)\n");
+}

@@ -1,0 +1,222 @@
+// Principal variation search with null move, late move reductions, check and
+// capture extensions, killers, hash move and repetition test.
+#include "control/polling.h"
+#include "hash/transposition.h"
+#include "hash/zobrist.h"
+#include "movegen/attacks.h"
+#include "search/ordering.h"
+#include "search/repetition.h"
+#include "search/search.h"
+
+namespace {
+
+// For colour Us: is `a` strictly better than `b`?
+template <class Us>
+constexpr bool Better(int a, int b) {
+  return Us::colour ? a > b : a < b;
+}
+
+// Does `v` reach the far bound, i.e. cause a cutoff for colour Us?
+template <class Us>
+constexpr bool Cuts(int v, int alpha, int beta) {
+  return Us::colour ? v >= beta : v <= alpha;
+}
+
+template <class Us>
+int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
+                u8 in_check, u8 after_null);
+
+template <class Us>
+inline int Child(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
+                 u8 in_check, u8 after_null) {
+  return Search_Node<typename Us::Them>(ctx, b, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
+}
+
+// Passes the move: side and en passant change, pieces stay. The pass's key
+// goes into the line's history so the nodes below compare with this line,
+// not with whatever another line left in that slot.
+template <class Us>
+inline int Null_Move_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply,
+                            int prev_type, u64 key) {
+  using Them = typename Us::Them;
+  const u8 ep_yes = b->taking_passage_yes, ep_x = b->taking_passage_x, ep_y = b->taking_passage_y;
+  const u64 nodes = ctx->nodes;
+  if (ep_yes) b->hash_key ^= En_Passant_Term(ep_x, ep_y);
+  b->hash_key ^= key_side;
+  b->colour_move = Them::colour;
+  b->taking_passage_yes = b->taking_passage_x = b->taking_passage_y = 0;
+  search_keys[ply + 1] = b->hash_key;
+  const int v = Us::colour ? Search_Node<Them>(ctx, b, alpha, alpha + 1, depth - 4, ply + 1, prev_type, 0, 0, 1)
+                           : Search_Node<Them>(ctx, b, beta - 1, beta, depth - 4, ply + 1, prev_type, 0, 0, 1);
+  ctx->nodes = nodes;  // the null-move tree is not counted
+  b->colour_move = Us::colour;
+  b->taking_passage_yes = ep_yes, b->taking_passage_x = ep_x, b->taking_passage_y = ep_y;
+  b->hash_key = key;
+  return v;
+}
+
+template <class Us>
+int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
+                u8 in_check, u8 after_null) {
+  using Them = typename Us::Them;
+
+  // Step 1. Stop: a node entered after the stop flag returns at once.
+  if (ctx->stop_search) return 0;
+
+  // Step 2. Horizon: hand over to the quiescence search through the polling
+  // step. The per-ply arrays end at MAX_PLY, which is a horizon too.
+  if (ply >= depth || ply >= MAX_PLY) return Poll<Us>(ctx, b, alpha, beta, ply, on_pv);
+
+  // Step 3. Remember the key; every unmake below is followed by putting it back.
+  const u64 key = b->hash_key;
+  const u32 entry = Hash_Entry_Index(key), check = Hash_Check_Word(key);
+
+  // Step 4. Repetition: a position seen before in the line or game is a draw.
+  if (Is_Repetition(ply)) {
+    if (on_pv) PV_From_Line(ply, 0);
+    return 0;
+  }
+
+  // Step 5. Transposition table, off the principal variation only.
+  if (!on_pv) {
+    const int v = Us::colour ? Hash_Probe_White(key, ply, depth, alpha, beta) : Hash_Probe_Black(key, ply, depth, alpha, beta);
+    if (v != HASH_MISS) return v;
+  }
+
+  // Step 6. Null move with verification.
+  if (ctx->null_move_on && !after_null && depth > 4 && depth - ply >= 2 && !on_pv && prev_type != MOVE_CAPTURE &&
+      !in_check) {
+    const int v = Null_Move_Search<Us>(ctx, b, alpha, beta, depth, ply, prev_type, key);
+    if (ctx->stop_search) return 0;  // cut short: not a result
+    if (Cuts<Us>(v, alpha, beta)) {
+      if (depth - ply < 6) return v;
+      const int w = Us::colour ? Search_Node<Us>(ctx, b, beta - 1, beta, depth - 5, ply, prev_type, 0, 0, 1)
+                               : Search_Node<Us>(ctx, b, alpha, alpha + 1, depth - 5, ply, prev_type, 0, 0, 1);
+      if (ctx->stop_search) return 0;
+      if (Cuts<Us>(w, alpha, beta)) return Us::colour ? beta : alpha;
+    }
+  }
+
+  // Step 7. Generate and order: captures by key, killers after the best
+  // capture, the table's move first.
+  T_List list;
+  Generate_Captures<Us>(b, &list);
+  Generate_Quiet<Us>(b, &list);
+  Sort_By_Score(&list);
+  Killers_Forward(&list, (list.end_captures > 0 && list.score[0] >= 0) ? 1 : 0, ply);
+  if (hash_table[entry].move_check == check) {
+    u8 status;
+    Hash_Move_First(&list, entry, &status);
+  }
+
+  // Step 8. Nothing found yet.
+  int best = Us::colour ? -SCORE_INFINITE : SCORE_INFINITE;
+  bool raised = false, legal_move = false;
+  int raising_place = 0, best_place = 0;
+
+  // Step 9. Captures, hash move and killers are never reduced.
+  const int reduction_threshold = list.end_captures + 2;
+
+  // Step 10. The moves.
+  T_Undo undo;
+  T_PV line;
+  for (int i = 0; i < list.end_list; ++i) {
+    const u8 place = (u8)i;
+    const int move = list.move[i], type = Move_Type(move);
+    Make_Move<Us>(b, &undo, &list, place);
+    if (King_Attacked<Us>(b)) {
+      Unmake_Move<Us>(b, place, &undo, &list);
+      continue;
+    }
+    ++ctx->nodes;
+    legal_move = true;
+    if (on_pv) pv_line[ply] = move;
+    Hash_Key_Update<Us>(&list, place, b, &undo);
+    search_keys[ply + 1] = b->hash_key;
+
+    // Check extension; on the principal variation also the capture of an
+    // equal or bigger piece. The two do not add up.
+    const u8 gives_check = King_Attacked<Them>(b) ? 1 : 0;
+    u8 new_depth = gives_check ? depth + 1 : depth;
+    int v;
+    if (on_pv) {
+      if (type == MOVE_CAPTURE && Move_Piece(move) <= Move_Captured(move)) new_depth = depth + 1;
+      if (i == 0) {
+        v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, 1, gives_check, after_null);
+      } else {
+        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, new_depth, ply + 1, type, 0, gives_check, after_null)
+                       : Child<Us>(ctx, b, beta - 1, beta, new_depth, ply + 1, type, 0, gives_check, after_null);
+        if (Better<Us>(v, Us::colour ? alpha : beta))
+          v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, 1, gives_check, after_null);
+      }
+    } else {
+      // Late move reduction: one ply less first, full depth if it beats the bound.
+      if (i > reduction_threshold && !gives_check && !in_check && depth - ply >= 3)
+        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, depth - 1, ply + 1, type, 0, 0, after_null)
+                       : Child<Us>(ctx, b, beta - 1, beta, depth - 1, ply + 1, type, 0, 0, after_null);
+      else
+        v = Us::colour ? alpha + 1 : beta - 1;
+      if (Better<Us>(v, Us::colour ? alpha : beta))
+        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, new_depth, ply + 1, type, 0, gives_check, after_null)
+                       : Child<Us>(ctx, b, beta - 1, beta, new_depth, ply + 1, type, 0, gives_check, after_null);
+    }
+    Unmake_Move<Us>(b, place, &undo, &list);
+    b->hash_key = key;
+
+    // A search cut short by the stop flag has no value: nothing of it is
+    // stored, remembered or passed up as a score.
+    if (ctx->stop_search) return 0;
+
+    if (!Better<Us>(v, best)) continue;
+    if (Better<Us>(v, Us::colour ? alpha : beta)) {
+      if (Cuts<Us>(v, alpha, beta)) {
+        // Step 12. Cutoff.
+        if (type != MOVE_CAPTURE) Killer_Save(ply, &list, place);
+        Hash_Store(key, &list, place, v, 2, depth, ply);
+        return v;
+      }
+      (Us::colour ? alpha : beta) = v;
+      raised = true;
+      raising_place = i;
+      if (on_pv) PV_Save(&line);
+    }
+    best = v;
+    best_place = i;
+  }
+
+  // Step 11. Mate, stalemate, or store what was found.
+  const u8 draft = (u8)(depth - ply);
+  if (!legal_move) {
+    const int v = King_Attacked<Us>(b) ? -Mate_Score_For<Us>(ply) : 0;
+    if (on_pv) PV_From_Line(ply, v);
+    return v;
+  }
+  if (raised) {
+    if (on_pv) PV_Restore(&line);
+    Hash_Store_Move(entry, check, draft, &list, (u8)raising_place);
+    Hash_Store_Score(entry, check, draft, Us::colour ? alpha : beta, 1);
+    return best;
+  }
+  Hash_Store_Move(entry, check, draft, &list, (u8)best_place);
+  Hash_Store_Score(entry, check, draft, best, 3);
+  return best;
+}
+
+}  // namespace
+
+int Search_White(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply, int prev_type,
+                 u8 on_pv, u8 in_check, u8 after_null) {
+  return Search_Node<White_Traits>(context, position, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
+}
+
+int Search_Black(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply, int prev_type,
+                 u8 on_pv, u8 in_check, u8 after_null) {
+  return Search_Node<Black_Traits>(context, position, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
+}
+
+int Quiescence_White(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
+  return Quiescence<White_Traits>(b, alpha, beta, ply, on_pv);
+}
+int Quiescence_Black(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
+  return Quiescence<Black_Traits>(b, alpha, beta, ply, on_pv);
+}

@@ -1,0 +1,28 @@
+// The principal and root searches. Scores are white-relative: the white
+// functions maximise, the black ones minimise; alpha is the lower and beta
+// the upper bound for both.
+#pragma once
+
+#include "board/board.h"
+#include "control/polling.h"
+#include "movegen/move.h"
+
+int Search_White(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply,
+                 int prev_type, u8 on_pv, u8 in_check, u8 after_null);
+int Search_Black(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply,
+                 int prev_type, u8 on_pv, u8 in_check, u8 after_null);
+
+// One iteration over the root list. Besides the value it leaves the best
+// line in pv_best and the best move's squares in the context.
+int Root_White(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth);
+int Root_Black(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth);
+
+// What the last root iteration achieved.
+struct T_Root_Outcome {
+  bool legal_move;        // the root has a legal move
+  u8 completed_moves;     // legal moves whose search finished before a stop
+};
+extern T_Root_Outcome root_outcome;
+
+// Nodes of every iteration since the counter was last reset (for bench).
+extern u64 search_total_nodes;

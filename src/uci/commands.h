@@ -1,0 +1,15 @@
+// The protocol front end's commands.
+#pragma once
+
+#include "board/board.h"
+#include "control/input.h"
+
+extern char command_line[LINE_CAPACITY];
+
+// "position": sets up the position and the game's key history.
+void Position_Command(T_Bitboard* bitboard);
+// "go": reads the limits and searches; returns after "bestmove".
+void Go_Command(T_Bitboard* bitboard);
+// Creates and clears the default table if none exists yet (a "go" or
+// "ucinewgame" before the first "uci").
+void Ensure_Hash_Table();

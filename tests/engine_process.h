@@ -1,0 +1,31 @@
+// Runs the built engine as a child process with pipes on its standard input
+// and output, the way a GUI does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Engine_Process {
+ public:
+  explicit Engine_Process(const std::string& binary = ENGINE_BINARY);
+  ~Engine_Process();
+
+  void Send(const std::string& text);  // written as is; add "\n" yourself
+  void Send_Line(const std::string& line) { Send(line + "\n"); }
+  void Close_Input();
+  // Next line of output without its line feed; false on end of output or
+  // when nothing arrives within the timeout.
+  bool Read_Line(std::string* line, int timeout_ms = 10000);
+  // Lines up to and including the first that starts with `prefix`.
+  std::vector<std::string> Read_Until(const std::string& prefix, int timeout_ms = 30000);
+  // Everything until the engine closes its output.
+  std::string Read_All(int timeout_ms = 30000);
+  // Exit status, or -1 if it did not end within the timeout (then killed).
+  int Wait(int timeout_ms = 10000);
+
+ private:
+  int pid_ = -1, to_engine_ = -1, from_engine_ = -1;
+  std::string buffer_;
+  bool eof_ = false;
+  bool Fill(int timeout_ms);
+};

@@ -1,0 +1,36 @@
+// Positions from engine self-play, every tenth of tests/data/real_positions.fen.
+#pragma once
+
+inline constexpr int BENCH_DEPTH = 8;
+inline const char* const bench_positions[] = {
+    "2r3k1/pp6/3pPP2/5Rp1/7p/3P3P/8/6K1 w - - 2 40",
+    "8/8/8/4K1k1/8/1N3P2/8/4b3 w - - 1 58",
+    "8/5K2/8/8/1k6/8/8/8 w - - 52 110",
+    "1rk4r/p1p3pp/4q3/3pN2Q/1bPR1P2/1P6/P5PP/1K6 b - - 0 32",
+    "8/4pk2/p1Q5/4p3/1P6/3P2P1/6K1/8 w - - 1 51",
+    "4r3/1p4B1/p4p2/P4P2/3bk3/1K6/8/8 w - - 36 74",
+    "rnbqkbnr/pp4p1/2p1p3/3pPp1p/3P1P2/5N2/PPP3PP/RNBQKB1R w KQkq d6 0 6",
+    "7R/1k5P/5P2/8/6K1/2p5/8/7r w - - 0 58",
+    "8/4k3/2K5/8/5Q2/8/8/8 w - - 5 80",
+    "7r/1B2k1p1/1p2P3/5p1p/5P1P/1P2K1P1/P4P2/3R4 b - - 2 32",
+    "8/R5P1/P7/2P1k2p/8/8/1K3PB1/8 b - - 2 52",
+    "1R6/8/2b1k2p/B4p2/8/2p4P/5K2/8 w - - 0 45",
+    "r1bqkbnr/2p3pp/2p1p3/p2pPp2/3P4/2P2P2/P5PP/RNBQKBNR w KQkq - 0 9",
+    "r2qkbnr/pbpp1pp1/2n1P2p/8/2B1P3/1PN2N2/P2P2PP/R1BQK2R b KQq - 0 9",
+    "7B/p7/k5p1/2p3P1/8/8/1P2R2P/6K1 b - - 0 42",
+    "7k/1p2n3/2p5/2P1P1Nq/B7/6QP/p3PP2/R4K2 b - - 0 38",
+    "8/3K4/8/5k2/4r3/5n2/8/8 w - - 0 76",
+    "8/1R6/5k2/6pp/7P/8/5BK1/8 w - - 0 49",
+    "8/6P1/2k2K2/2B5/1P3P2/3b3p/7P/8 w - - 1 55",
+    "8/5K2/8/7k/8/7R/6r1/8 b - - 35 87",
+    "r2q1rk1/5pb1/2n4p/p7/P2pp1QN/1P2P1P1/5P1P/R1B1R1K1 w - - 0 20",
+    "8/8/3k4/7p/1P1N1P2/4K2p/7P/8 b - - 0 52",
+    "r3k2r/ppb1p2p/2b1q1p1/3pPp2/5P2/P1PB3P/1P2Q1P1/R1B1K2R w KQkq f6 0 18",
+    "4K3/8/8/8/5bk1/8/1p6/8 b - - 23 108",
+    "rn1qkbnr/pp1b1ppp/3p4/2pPp3/P1P5/2N1P3/1P3PPP/R1BQKBNR w KQkq e6 0 7",
+    "1k3r2/1pqn1Np1/p2b1n2/3N4/3p1P2/1B1Q4/PP5p/R1B2R1K b - - 1 21",
+    "8/2p2pp1/2k5/7P/3b1P1P/p3r3/8/5K2 w - - 0 40",
+    "2k1r3/1p4p1/p1npqn2/5b1p/3P1B2/2PB1N1P/PP4P1/R2Q2K1 b - - 2 22",
+    "rnb1k2r/pp1p2pp/3Bpn2/2P2p2/P7/2PBP3/1q3PPP/RN1QK1NR w KQkq - 0 9",
+    "2kr4/1pp2pp1/5q2/p1n2N2/P3P1N1/2P5/2P5/R1B1KQ1r b Q - 1 25",
+};
