@@ -1,10 +1,157 @@
 #include "eval/evaluate.h"
 
+#include "board/colour_traits.h"
 #include "eval/eval_tables.h"
+#include "movegen/attack_tables.h"
+
+namespace {
+
+inline int Count(u64 set) { return __builtin_popcountll(set); }
+
+// The three squares in front of a king, taken by plain index arithmetic with
+// no file test: white s+7, s+8, s+9; black s-7, s-8, s-9. On the a- and
+// h-files this wraps to the other edge of a neighbouring rank, which is how
+// the engine has always scored it. Indices outside 0..63 (a white king on h7
+// or rank 8, a black king on a2 or rank 1) are left out of the set, so they
+// count as empty shield squares and nothing outside the board is read.
+constexpr T_Square_Table Shield_Squares(int first_offset) {
+  T_Square_Table table{};
+  for (int s = 0; s < 64; ++s)
+    for (int i = 0; i < 3; ++i) {
+      int square = s + first_offset + i;
+      if (square >= 0 && square < 64) table[s] |= 1ULL << square;
+    }
+  return table;
+}
+constexpr T_Square_Table shield_white = Shield_Squares(7);
+constexpr T_Square_Table shield_black = Shield_Squares(-9);
+
+// What the evaluation needs per colour beyond the board traits.
+template <class Us>
+struct Eval_Side;
+template <>
+struct Eval_Side<White_Traits> {
+  static constexpr const T_Square_Table& ahead = ray_north;  // towards promotion
+  static constexpr const T_Square_Table& shield = shield_white;
+  static constexpr int Pawn_Index(int s) { return s; }
+};
+template <>
+struct Eval_Side<Black_Traits> {
+  static constexpr const T_Square_Table& ahead = ray_south;
+  static constexpr const T_Square_Table& shield = shield_black;
+  // Black reads the pawn tables rank- and file-mirrored.
+  static constexpr int Pawn_Index(int s) { return 63 - s; }
+};
+
+// Sum of phase_value over a side's pieces, kept in 16 bits (wrapping like the
+// per-square sum it stands for). Empty squares weigh 0.
+template <class Us>
+u16 Non_Pawn_Material(const T_Bitboard* b) {
+  const u64* pieces = Us::Pieces(b);
+  u32 sum = 0;
+  for (int code = PAWN; code <= KING; ++code) sum += (u32)Count(pieces[code]) * (u16)phase_value[code];
+  return (u16)sum;
+}
+
+template <class Us>
+int32_t King_Term(const T_Bitboard* b, u16 their_material) {
+  const u64 king = Us::Pieces(b)[KING];
+  if (!king) return 0;
+  const int s = Bit_Scan_Forward(king);
+  if (their_material > endgame_threshold) {
+    const int empty = 3 - Count(Eval_Side<Us>::shield[s] & Us::All(b));
+    return Us::sign * (pst_king_middle[s] - king_shield_penalty * empty);
+  }
+  return Us::sign * pst_king_end[s];
+}
+
+// Number of files holding two or more of the given pawns.
+inline int Doubled_Files(u64 pawns) {
+  u64 north_of_pawn = pawns << 8;  // every square strictly north of a pawn
+  north_of_pawn |= north_of_pawn << 8;
+  north_of_pawn |= north_of_pawn << 16;
+  north_of_pawn |= north_of_pawn << 32;
+  u64 doubled = pawns & north_of_pawn;  // pawns with another pawn behind them
+  doubled |= doubled >> 32;
+  doubled |= doubled >> 16;
+  doubled |= doubled >> 8;
+  return Count(doubled & 0xFF);
+}
+
+template <class Us>
+int32_t Pawn_Term(const T_Bitboard* b, u16 their_material) {
+  using Side = Eval_Side<Us>;
+  const u64 own_pawns = Us::Pieces(b)[PAWN];
+  const u64 their_pawns = Us::Them::Pieces(b)[PAWN];
+  // The phase is the same for every pawn of a side, so the side's endgame
+  // flag is already 1 when the first pawn's passed bonus is looked at.
+  const bool endgame = their_material <= endgame_threshold;
+  const int8_t* placement = endgame ? pst_pawn_end : pst_pawn_middle;
+  const int passed_weight = endgame ? 1 : 0;
+  int32_t score = 0;
+  for (u64 pawns = own_pawns; pawns; pawns &= pawns - 1) {
+    const int s = Bit_Scan_Forward(pawns), file = s & 7, index = Side::Pawn_Index(s);
+    score += placement[index];
+    // An enemy pawn ahead on the pawn's own file cancels every bonus below.
+    if (Side::ahead[s] & their_pawns) continue;
+    score += 2 * pawn_free_bonus;
+    int free_sides = (file == 0 || file == 7) ? 1 : 0;
+    if (file != 7 && !(Side::ahead[s + 1] & their_pawns)) {
+      score += pawn_free_bonus;
+      ++free_sides;
+    }
+    if (file != 0 && !(Side::ahead[s - 1] & their_pawns)) {
+      score += pawn_free_bonus;
+      ++free_sides;
+    }
+    if (free_sides == 2) score += passed_pawn_bonus[index] * passed_weight;
+  }
+  score -= doubled_pawn_penalty * Doubled_Files(own_pawns);
+  return Us::sign * score;
+}
+
+template <class Us>
+int32_t Piece_Term(const T_Bitboard* b) {
+  const u64* pieces = Us::Pieces(b);
+  int32_t score = 0;
+  for (u64 rooks = pieces[ROOK]; rooks; rooks &= rooks - 1)
+    score += Rook_File_Mobility(Bit_Scan_Forward(rooks), b->all_piece, Us::All(b)) * rook_file_weight;
+  for (u64 bishops = pieces[BISHOP]; bishops; bishops &= bishops - 1) score += pst_bishop[Bit_Scan_Forward(bishops)];
+  for (u64 knights = pieces[KNIGHT]; knights; knights &= knights - 1) score += pst_knight[Bit_Scan_Forward(knights)];
+  return Us::sign * score;
+}
+
+}  // namespace
+
+u16 Non_Pawn_Material_White(const T_Bitboard* board) { return Non_Pawn_Material<White_Traits>(board); }
+u16 Non_Pawn_Material_Black(const T_Bitboard* board) { return Non_Pawn_Material<Black_Traits>(board); }
+
+int32_t Eval_Kings(const T_Bitboard* board, u16 white_material, u16 black_material) {
+  return King_Term<White_Traits>(board, black_material) + King_Term<Black_Traits>(board, white_material);
+}
+
+int32_t Eval_Pawns(const T_Bitboard* board, u16 white_material, u16 black_material) {
+  return Pawn_Term<White_Traits>(board, black_material) + Pawn_Term<Black_Traits>(board, white_material);
+}
+
+int32_t Eval_Pieces(const T_Bitboard* board) {
+  return Piece_Term<White_Traits>(board) + Piece_Term<Black_Traits>(board);
+}
+
+u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
+  // Each direction runs up to and including its first occupied square.
+  u64 up = ray_north[square];
+  if (const u64 blockers = up & occupied) up ^= ray_north[Bit_Scan_Forward(blockers)];
+  u64 down = ray_south[square];
+  if (const u64 blockers = down & occupied) down ^= ray_south[Bit_Scan_Reverse(blockers)];
+  return (u8)Count((up | down) & ~own);
+}
 
 int32_t Evaluate(const T_Bitboard* board) {
-  (void)board;
-  return 0;  // positional terms not written yet
+  const u16 white_material = Non_Pawn_Material_White(board);
+  const u16 black_material = Non_Pawn_Material_Black(board);
+  return Eval_Kings(board, white_material, black_material) + Eval_Pawns(board, white_material, black_material) +
+         Eval_Pieces(board);
 }
 
 int32_t Eval_Material(const T_Bitboard* board) {

@@ -4,5 +4,17 @@
 
 #include "board/board.h"
 
+// Positional score; the quiescence search adds the board's material `eval`.
 int32_t Evaluate(const T_Bitboard* board);
 int32_t Eval_Material(const T_Bitboard* board);
+
+// The steps of Evaluate, each returning its share of the score. A side's king
+// and pawns are scored the middlegame way while the opponent's non-pawn
+// material is above endgame_threshold.
+u16 Non_Pawn_Material_White(const T_Bitboard* board);
+u16 Non_Pawn_Material_Black(const T_Bitboard* board);
+int32_t Eval_Kings(const T_Bitboard* board, u16 white_material, u16 black_material);
+int32_t Eval_Pawns(const T_Bitboard* board, u16 white_material, u16 black_material);
+int32_t Eval_Pieces(const T_Bitboard* board);
+// Squares the rook on `square` attacks along its own file, own pieces excluded.
+u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own);
