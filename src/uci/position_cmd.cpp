@@ -40,7 +40,7 @@ void Play_Move_Text(T_Bitboard* b, const char* text, char promotion) {
   // A letter picks one of the four promotions of this pawn move; on any
   // other move it is an error rather than some neighbouring move.
   const int chosen = first + step;
-  if (step > 0) {
+  if (promotion != '\0') {
     const int type = Move_Type(list.move[first]);
     const bool promotes = (type >= MOVE_PROMOTE_KNIGHT && type <= MOVE_PROMOTE_QUEEN) ||
                           (type >= MOVE_CAPTURE_PROMOTE_KNIGHT && type <= MOVE_CAPTURE_PROMOTE_QUEEN);
