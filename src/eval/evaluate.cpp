@@ -6,7 +6,18 @@
 
 namespace {
 
-inline int Count(u64 set) { return __builtin_popcountll(set); }
+// Number of squares in a set. Without a hardware popcount the library call
+// is slower than clearing bits one by one for the small sets counted here
+// (pieces of one kind, shield squares, one file).
+inline int Count(u64 set) {
+#ifdef __POPCNT__
+  return __builtin_popcountll(set);
+#else
+  int count = 0;
+  for (; set; set &= set - 1) ++count;
+  return count;
+#endif
+}
 
 // The three squares in front of a king, taken by plain index arithmetic with
 // no file test: white s+7, s+8, s+9; black s-7, s-8, s-9. On the a- and
@@ -159,7 +170,6 @@ int32_t Eval_Material(const T_Bitboard* board) {
   if (board->white_piece[KING]) material += value_king;
   if (board->black_piece[KING]) material -= value_king;
   for (int code = PAWN; code <= QUEEN; ++code)
-    material += piece_value[code] * (__builtin_popcountll(board->white_piece[code]) -
-                                     __builtin_popcountll(board->black_piece[code]));
+    material += piece_value[code] * (Count(board->white_piece[code]) - Count(board->black_piece[code]));
   return material;
 }
