@@ -214,7 +214,10 @@ TEST(Eval, ColourFlipSymmetryOnRealPositions) {
     ++wrapping;
     EXPECT_EQ((flipped_kings + kings) % 20, 0) << fen;
     EXPECT_EQ(Evaluate(&flipped) + Evaluate(&board), flipped_kings + kings) << fen;
-    if (flipped_kings != -kings) ++wrapping_asymmetric;
+    if (flipped_kings != -kings) {
+      ++wrapping_asymmetric;
+      std::cout << "[ info ] shield wraps: " << fen << " (kings " << kings << ", flipped " << flipped_kings << ")\n";
+    }
   }
   std::cout << "[ info ] " << fens.size() << " positions, " << wrapping
             << " with a middlegame king on the a- or h-file (only the king step checked loosely), "
