@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Self-play of the engine under a tournament-manager client (selfplay.mjs).
+# Installs the client's locked packages on first use, then plays 4 fast games.
+# usage: run-selfplay.sh ENGINE_BINARY
+set -euo pipefail
+engine="$(realpath "$1")"
+cd "$(dirname "$0")"
+if [ ! -d node_modules ]; then
+  npm ci --no-audit --no-fund
+fi
+exec node selfplay.mjs "$engine" 4 1000 50

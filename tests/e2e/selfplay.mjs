@@ -1,0 +1,294 @@
+// Self-play of the engine against itself through its UCI pipes, the way a
+// tournament manager drives it: two engine processes, real clocks measured on
+// the wall, and every move and principal variation checked against the rules
+// by chess.js. A game fails on an illegal bestmove or pv, a loss on time, a
+// crash, a missing bestmove, or any "ERROR" / "WARNING" line from the engine.
+//
+// usage: node selfplay.mjs ENGINE_BINARY [GAMES=4] [BASE_MS=1000] [INC_MS=50]
+
+import { spawn } from 'node:child_process';
+import { performance } from 'node:perf_hooks';
+import { Chess } from 'chess.js';
+
+const MAX_PLIES = 200;          // adjudicated a draw after this many plies
+const HANDSHAKE_MS = 10000;     // uciok / readyok must come within this
+const BESTMOVE_GRACE_MS = 5000; // bestmove must come within the clock plus this
+
+// Two plies each, so that the games differ from the first move on.
+const OPENINGS = [
+  ['e2e4', 'e7e5'], ['d2d4', 'd7d5'], ['c2c4', 'e7e5'], ['g1f3', 'd7d5'],
+  ['e2e4', 'c7c5'], ['d2d4', 'g8f6'], ['e2e4', 'e7e6'], ['b1c3', 'c7c5'],
+];
+
+class Failure extends Error {}
+
+// One engine process with a line reader on its output.
+class Engine {
+  constructor(binary, name) {
+    this.name = name;
+    this.lines = [];        // every output line, for the evidence
+    this.bad = [];          // "ERROR" / "WARNING" lines not yet reported
+    this.stderr = '';
+    this.exit = null;       // {code, signal} once the process has ended
+    this.waiter = null;
+    this.partial = '';
+    this.proc = spawn(binary, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.proc.stdout.setEncoding('utf8');
+    this.proc.stdout.on('data', (chunk) => this.onData(chunk));
+    this.proc.stderr.setEncoding('utf8');
+    this.proc.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    this.proc.stdin.on('error', () => {}); // a dead engine shows up as exit
+    this.proc.on('error', (err) => {
+      this.exit = { code: null, signal: null, error: err.message };
+      this.wake();
+    });
+    this.proc.on('exit', (code, signal) => {
+      this.exit = { code, signal };
+      this.wake();
+    });
+  }
+
+  onData(chunk) {
+    const parts = (this.partial + chunk).split('\n');
+    this.partial = parts.pop();
+    for (const line of parts) {
+      this.lines.push(line);
+      if (line.startsWith('ERROR') || line.startsWith('WARNING')) this.bad.push(line);
+      if (this.waiter) this.waiter.check(line);
+    }
+  }
+
+  wake() {
+    if (this.waiter) this.waiter.check(null);
+  }
+
+  send(line) {
+    this.lines.push(`>> ${line}`);
+    if (this.exit === null) this.proc.stdin.write(line + '\n');
+  }
+
+  // Resolves with the first line accepted by `match`; every line seen
+  // meanwhile goes to `onLine`. Rejects on exit or timeout.
+  waitFor(match, timeoutMs, what, onLine = () => {}) {
+    return new Promise((resolve, reject) => {
+      const finish = (fn, value) => {
+        clearTimeout(timer);
+        this.waiter = null;
+        fn(value);
+      };
+      const timer = setTimeout(() => finish(reject, new Failure(
+        `${this.name}: no ${what} within ${Math.round(timeoutMs)} ms`)), timeoutMs);
+      this.waiter = {
+        check: (line) => {
+          if (line === null) {
+            const e = this.exit;
+            finish(reject, new Failure(`${this.name}: process ended while waiting for ${what}` +
+              ` (exit code ${e.code}, signal ${e.signal}${e.error ? ', ' + e.error : ''})`));
+            return;
+          }
+          try {
+            onLine(line);
+          } catch (err) {
+            finish(reject, err);
+            return;
+          }
+          if (match(line)) finish(resolve, line);
+        },
+      };
+      if (this.exit !== null) this.wake();
+    });
+  }
+
+  async handshake() {
+    this.send('uci');
+    await this.waitFor((l) => l.trim() === 'uciok', HANDSHAKE_MS, 'uciok');
+    await this.sync();
+  }
+
+  async sync() {
+    this.send('isready');
+    await this.waitFor((l) => l.trim() === 'readyok', HANDSHAKE_MS, 'readyok');
+  }
+
+  takeBadLines() {
+    const bad = this.bad;
+    this.bad = [];
+    return bad;
+  }
+
+  async quit() {
+    if (this.exit !== null) return;
+    this.send('quit');
+    this.proc.stdin.end();
+    const ended = new Promise((resolve) => this.proc.once('exit', resolve));
+    const late = new Promise((resolve) => setTimeout(() => resolve('late'), 2000));
+    if ((await Promise.race([ended, late])) === 'late' && this.exit === null) this.proc.kill('SIGKILL');
+  }
+}
+
+// Coordinate text of a chess.js move: e2e4, e7e8q, e1g1.
+const uciText = (m) => m.from + m.to + (m.promotion ?? '');
+
+// The exact move texts of the legal moves, promotion letters included.
+function legalTexts(chess) {
+  return new Set(chess.moves({ verbose: true }).map(uciText));
+}
+
+function playText(chess, text) {
+  if (!legalTexts(chess).has(text)) return false;
+  chess.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+  return true;
+}
+
+// Checks that the moves after "pv" form a legal line from `fen`.
+function checkPv(line, fen) {
+  const tokens = line.split(' ').filter((t) => t !== '');
+  const at = tokens.indexOf('pv');
+  if (at < 0) return;
+  const pv = tokens.slice(at + 1);
+  const chess = new Chess(fen);
+  for (let i = 0; i < pv.length; i++) {
+    if (!playText(chess, pv[i])) {
+      throw new Failure(`illegal pv move ${pv[i]} (pv index ${i}, position ${chess.fen()})` +
+        `\n  info line: "${line}"`);
+    }
+  }
+}
+
+function gameOver(chess, plies) {
+  if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', reason: 'checkmate' };
+  if (chess.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
+  if (chess.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'threefold repetition' };
+  if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'insufficient material' };
+  if (chess.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: '50-move rule' };
+  if (plies >= MAX_PLIES) return { result: '1/2-1/2', reason: `adjudicated after ${MAX_PLIES} plies` };
+  return null;
+}
+
+// Worst clock margin over the whole run: the least time left after a move.
+const margin = { left: Infinity, where: '' };
+
+async function playGame(engines, game, baseMs, incMs) {
+  const white = engines[game % 2];
+  const black = engines[1 - (game % 2)];
+  const opening = OPENINGS[game % OPENINGS.length];
+  const chess = new Chess();
+  const moves = [];
+  for (const text of opening) {
+    playText(chess, text);
+    moves.push(text);
+  }
+  const clock = { w: baseMs, b: baseMs };
+  const label = `game ${game + 1} (${white.name} white, ${black.name} black, opening ${opening.join(' ')})`;
+
+  for (const e of engines) {
+    e.send('ucinewgame');
+    await e.sync();
+  }
+
+  let over = gameOver(chess, moves.length);
+  while (!over) {
+    const side = chess.turn();
+    const engine = side === 'w' ? white : black;
+    const fen = chess.fen();
+    const positionCmd = `position startpos moves ${moves.join(' ')}`;
+    const goCmd = `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${incMs} binc ${incMs}`;
+    const firstLine = engine.lines.length;
+    const evidence = () => [
+      `  position: ${fen}`,
+      `  sent: ${positionCmd}`,
+      `  sent: ${goCmd}`,
+      '  engine output since then (currmove lines left out):',
+      ...engine.lines.slice(firstLine + 2)
+        .filter((l) => !l.startsWith('info currmove'))
+        .map((l) => `    ${l}`),
+      ...(engine.stderr ? [`  stderr: ${engine.stderr.trim()}`] : []),
+    ].join('\n');
+
+    engine.send(positionCmd);
+    const start = performance.now();
+    engine.send(goCmd);
+    let reply;
+    try {
+      reply = await engine.waitFor((l) => l.startsWith('bestmove'), clock[side] + BESTMOVE_GRACE_MS,
+        'bestmove', (l) => { if (l.startsWith('info') && l.includes(' pv')) checkPv(l, fen); });
+    } catch (err) {
+      if (err instanceof Failure) err.message = `${label}, ply ${moves.length + 1}: ${err.message}\n${evidence()}`;
+      throw err;
+    }
+    const spent = performance.now() - start;
+    const fail = (msg) => new Failure(`${label}, ply ${moves.length + 1}: ${msg}\n${evidence()}`);
+
+    const bad = engine.takeBadLines();
+    if (bad.length) throw fail(`engine wrote: ${bad.join(' | ')}`);
+
+    const text = reply.split(' ').filter((t) => t !== '')[1] ?? '';
+    if (!playText(chess, text)) throw fail(`illegal bestmove "${text}"`);
+    moves.push(text);
+
+    clock[side] -= spent;
+    if (clock[side] < margin.left) {
+      margin.left = clock[side];
+      margin.where = `${label}, ply ${moves.length}, ${Math.round(spent)} ms spent`;
+    }
+    if (clock[side] < 0) {
+      throw fail(`lost on time: ${Math.round(spent)} ms spent, clock ${Math.round(clock[side])} ms`);
+    }
+    clock[side] += incMs;
+    over = gameOver(chess, moves.length);
+  }
+
+  // Lines written after the last bestmove ("ERROR from(Deepening)" comes
+  // after it) must have arrived before the game is judged.
+  for (const e of engines) {
+    await e.sync();
+    const bad = e.takeBadLines();
+    if (bad.length) throw new Failure(`${label}: ${e.name} wrote after its last move: ${bad.join(' | ')}`);
+  }
+  return { label, ...over, plies: moves.length, moves };
+}
+
+async function startEngines(binary) {
+  const engines = [new Engine(binary, 'engine A'), new Engine(binary, 'engine B')];
+  for (const e of engines) await e.handshake();
+  return engines;
+}
+
+async function main() {
+  const [binary, gamesArg = '4', baseArg = '1000', incArg = '50'] = process.argv.slice(2);
+  const games = Number(gamesArg), baseMs = Number(baseArg), incMs = Number(incArg);
+  if (!binary || !(games > 0) || !(baseMs > 0) || !(incMs >= 0)) {
+    console.error('usage: node selfplay.mjs ENGINE_BINARY [GAMES=4] [BASE_MS=1000] [INC_MS=50]');
+    process.exit(2);
+  }
+  console.log(`${games} games of ${binary} against itself, ${baseMs} ms + ${incMs} ms per move`);
+
+  let passed = 0, failed = 0;
+  let engines = null;
+  for (let game = 0; game < games; game++) {
+    try {
+      if (!engines) engines = await startEngines(binary);
+      const g = await playGame(engines, game, baseMs, incMs);
+      passed++;
+      console.log(`${g.label}: ${g.result} (${g.reason}), ${g.plies} plies, PASS`);
+      console.log(`  moves: ${g.moves.join(' ')}`);
+    } catch (err) {
+      if (!(err instanceof Failure)) throw err;
+      failed++;
+      console.log(`FAIL ${err.message}`);
+      // Start the next game on fresh processes.
+      if (engines) await Promise.all(engines.map((e) => e.quit()));
+      engines = null;
+    }
+  }
+  if (engines) await Promise.all(engines.map((e) => e.quit()));
+
+  if (margin.left !== Infinity) {
+    const word = margin.left < 0 ? 'worst overrun' : 'least time left';
+    console.log(`${word}: ${Math.round(Math.abs(margin.left))} ms (${margin.where})`);
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed === 0 ? 0 : 1);
+}
+
+await main();
