@@ -120,6 +120,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   // Step 10. The moves.
   T_Undo undo;
   T_PV line;
+  line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
   for (int i = 0; i < list.end_list; ++i) {
     const u8 place = (u8)i;
     const int move = list.move[i], type = Move_Type(move);

@@ -81,6 +81,7 @@ int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
   // Step 5. Search the captures.
   T_Undo undo;
   T_PV line;
+  line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
   for (int i = 0; i < list.end_captures; ++i) {
     Make_Move<Us>(b, &undo, &list, (u8)i);
     if (on_pv) pv_line[ply] = list.move[i];

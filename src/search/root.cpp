@@ -52,6 +52,7 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
   root_outcome = {false, 0};
   bool raised = false;
   T_PV line;
+  line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
 
   // Step 4. The moves.
   T_Undo undo;
