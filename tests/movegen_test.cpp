@@ -1,0 +1,264 @@
+// Move-list order, move words and keys, castling conditions and the
+// king-attack tests: what perft counts alone cannot show.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "control/move_text.h"
+#include "movegen/attacks.h"
+#include "movegen/movegen.h"
+#include "perft_core.h"
+
+namespace {
+
+T_Bitboard From_Fen(const std::string& fen) {
+  T_Bitboard board{};
+  Parse_Fen(&board, ("fen " + fen).c_str());
+  return board;
+}
+
+std::vector<std::string> Texts(const T_List& list, int begin, int end) {
+  std::vector<std::string> texts;
+  for (int i = begin; i < end; ++i) texts.push_back(Move_Text(list.move[i], true));
+  return texts;
+}
+
+// "text type captured piece key" of one entry.
+std::string Entry(const T_List& list, int i) {
+  int m = list.move[i];
+  return Move_Text(m, true) + " " + std::to_string(Move_Type(m)) + " " + std::to_string(Move_Captured(m)) + " " +
+         std::to_string(Move_Piece(m)) + " " + std::to_string(list.score[i]);
+}
+
+T_List Captures(const T_Bitboard& b) {
+  T_List list;
+  if (b.colour_move) Generate_Captures_White(&b, &list);
+  else Generate_Captures_Black(&b, &list);
+  return list;
+}
+
+T_List Full_List(const T_Bitboard& b) {
+  T_List list;
+  Generate_All(&b, &list);
+  return list;
+}
+
+TEST(Move_Generation, StartPositionOrder) {
+  T_List list = Full_List(From_Fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+  EXPECT_EQ(list.end_captures, 0);
+  EXPECT_EQ(Texts(list, 0, list.end_list),
+            (std::vector<std::string>{"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4",
+                                      "d2d3", "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"}));
+  // g1-f3: piece 2, to 21, from 6, type 1, captured 0.
+  EXPECT_EQ(list.move[2], 2 * (1 << 24) + 21 * (1 << 18) + 6 * (1 << 12) + 1 * (1 << 6) + 0);
+
+  list = Full_List(From_Fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"));
+  ASSERT_EQ(list.end_list, 20);
+  EXPECT_EQ(Texts(list, 0, 6), (std::vector<std::string>{"b8a6", "b8c6", "g8f6", "g8h6", "a7a5", "a7a6"}));
+  EXPECT_EQ(Texts(list, 18, 20), (std::vector<std::string>{"h7h5", "h7h6"}));
+}
+
+// The capture generator's entries: move, type, captured code, piece, key.
+TEST(Move_Generation, CaptureListEntries) {
+  struct Case {
+    const char* fen;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {}},
+      // Push promotions first, then the capturing ones, queen to knight.
+      {"k6r/6P1/8/8/8/8/8/K7 w - - 0 1",
+       {"g7g8q 15 0 1 15", "g7g8r 14 0 1 14", "g7g8b 13 0 1 13", "g7g8n 12 0 1 12", "g7h8q 25 4 1 25",
+        "g7h8r 24 4 1 24", "g7h8b 23 4 1 23", "g7h8n 22 4 1 22"}},
+      {"k4n1r/6P1/8/8/8/8/8/K7 w - - 0 1",
+       {"g7g8q 15 0 1 15", "g7g8r 14 0 1 14", "g7g8b 13 0 1 13", "g7g8n 12 0 1 12", "g7f8q 25 2 1 25",
+        "g7f8r 24 2 1 24", "g7f8b 23 2 1 23", "g7f8n 22 2 1 22", "g7h8q 25 4 1 25", "g7h8r 24 4 1 24",
+        "g7h8b 23 4 1 23", "g7h8n 22 4 1 22"}},
+      // A blocked pawn still promotes by capturing.
+      {"k5nr/6P1/8/8/8/8/8/K7 w - - 0 1",
+       {"g7h8q 25 4 1 25", "g7h8r 24 4 1 24", "g7h8b 23 4 1 23", "g7h8n 22 4 1 22"}},
+      {"7k/8/8/8/8/8/1p6/R1N4K b - - 0 1",
+       {"b2b1q 15 0 1 15", "b2b1r 14 0 1 14", "b2b1b 13 0 1 13", "b2b1n 12 0 1 12", "b2a1q 25 4 1 25",
+        "b2a1r 24 4 1 24", "b2a1b 23 4 1 23", "b2a1n 22 4 1 22", "b2c1q 25 2 1 25", "b2c1r 24 2 1 24",
+        "b2c1b 23 2 1 23", "b2c1n 22 2 1 22"}},
+      // En passant after the pawn's ordinary captures.
+      {"4k3/8/5n2/3pP3/8/8/8/4K3 w - d6 0 1", {"e5f6 2 2 1 19", "e5d6 5 1 1 5"}},
+      {"4k3/8/8/6pP/8/8/8/4K3 w - g6 0 1", {"h5g6 5 1 1 5"}},
+      {"4k3/8/8/Pp6/8/8/8/4K3 w - b6 0 1", {"a5b6 5 1 1 5"}},
+      {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", {"e4d3 5 1 1 5"}},
+      // Most valuable victim first, least valuable attacker among equals;
+      // only the nearest blocker on a ray can be taken.
+      {"k7/8/8/3q4/4P3/8/8/3QK3 w - - 0 1", {"e4d5 2 5 1 49", "d1d5 2 5 5 45"}},
+      {"q6k/8/8/b7/8/8/8/R3K3 w - - 0 1", {"a1a5 2 3 4 26"}},
+      {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", {"e1d2 2 1 6 4"}},
+  };
+  for (const Case& c : cases) {
+    T_List list = Captures(From_Fen(c.fen));
+    EXPECT_EQ(list.end_captures, list.end_list) << c.fen;
+    std::vector<std::string> entries;
+    for (int i = 0; i < list.end_list; ++i) entries.push_back(Entry(list, i));
+    EXPECT_EQ(entries, c.entries) << c.fen;
+  }
+}
+
+TEST(Move_Generation, CaptureListIsStartedAfresh) {
+  T_Bitboard b = From_Fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  T_List once = Full_List(b);
+  T_List twice = once;
+  Generate_Captures_White(&b, &twice);
+  EXPECT_EQ(twice.end_captures, once.end_captures);
+  EXPECT_EQ(twice.end_list, once.end_captures);
+  for (int i = 0; i < once.end_captures; ++i) EXPECT_EQ(twice.move[i], once.move[i]);
+}
+
+// Castling moves of the full list, with their keys.
+TEST(Move_Generation, CastlingConditions) {
+  struct Case {
+    const char* fen;
+    std::vector<std::string> castles;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", {"e1c1 3 0 6 3", "e1g1 4 0 6 4"}},
+      {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", {"e8c8 3 0 6 3", "e8g8 4 0 6 4"}},
+      // b1 / b8 may be attacked, d1 / f1 / d8 may not.
+      {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1", {"e1c1 3 0 6 3"}},
+      {"3rk3/8/8/8/8/8/8/R3K3 w Q - 0 1", {}},
+      {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", {"e1c1 3 0 6 3"}},
+      {"r3k2r/8/8/8/8/8/8/1R2K3 b kq - 0 1", {"e8c8 3 0 6 3", "e8g8 4 0 6 4"}},
+      {"r3k2r/8/8/8/8/8/8/3RKR2 b kq - 0 1", {}},
+      {"r3k2r/8/8/8/8/8/8/2R1K3 b kq - 0 1", {"e8g8 4 0 6 4"}},
+      // Path squares attacked by a pawn or a knight.
+      {"4k3/8/8/8/8/8/5p2/R3K2R w KQ - 0 1", {}},
+      {"4k3/8/8/8/8/8/1p6/R3K2R w KQ - 0 1", {"e1g1 4 0 6 4"}},
+      {"4k3/8/8/8/8/8/p7/R3K2R w KQ - 0 1", {"e1c1 3 0 6 3", "e1g1 4 0 6 4"}},
+      {"4k3/8/8/8/8/4n3/8/R3K2R w KQ - 0 1", {}},
+      {"r3k2r/1N6/8/8/8/8/8/4K3 b kq - 0 1", {"e8g8 4 0 6 4"}},
+      // A king in check castles neither way.
+      {"4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", {}},
+      {"r3k2r/8/8/1B6/8/8/8/4K3 b kq - 0 1", {}},
+      // Every square between king and rook must be empty, b1 included.
+      {"4k3/8/8/8/8/8/8/RN2K1NR w KQ - 0 1", {}},
+      {"rn2k1nr/8/8/8/8/8/8/4K3 b kq - 0 1", {}},
+      // A friendly piece on the path blocks the attack behind it.
+      {"3rk3/8/8/8/8/8/3P4/R3K3 w Q - 0 1", {"e1c1 3 0 6 3"}},
+  };
+  for (const Case& c : cases) {
+    T_List list = Full_List(From_Fen(c.fen));
+    std::vector<std::string> castles;
+    for (int i = list.end_captures; i < list.end_list; ++i) {
+      int type = Move_Type(list.move[i]);
+      if (type == MOVE_CASTLE_LONG || type == MOVE_CASTLE_SHORT) castles.push_back(Entry(list, i));
+    }
+    EXPECT_EQ(castles, c.castles) << c.fen;
+  }
+}
+
+// Quiet moves of the piece on one square, in list order.
+TEST(Move_Generation, QuietMovesOfOnePiece) {
+  struct Case {
+    const char* fen;
+    int from;
+    std::vector<std::string> moves;
+  } cases[] = {
+      {"4k3/4P3/8/8/8/8/8/K7 w - - 0 1", 52, {}},                         // its push is a promotion
+      {"4k3/8/8/8/4p3/8/4P3/K7 w - - 0 1", 12, {"e2e3"}},                 // double step blocked
+      {"4k3/8/8/8/8/4p3/4P3/K7 w - - 0 1", 12, {}},                       // single step blocked
+      {"4k3/4p3/8/8/8/8/8/K7 b - - 0 1", 52, {"e7e5", "e7e6"}},           // lowest square first
+      {"4k3/8/8/8/8/8/4p3/K7 b - - 0 1", 12, {}},
+      {"4k3/8/8/8/8/8/8/R2NK3 w - - 0 1", 0, {"a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8", "a1b1", "a1c1"}},
+      {"4k3/p7/8/8/3B4/8/8/K7 w - - 0 1", 27,
+       {"d4e5", "d4f6", "d4g7", "d4h8", "d4c5", "d4b6", "d4b2", "d4c3", "d4g1", "d4f2", "d4e3"}},
+      {"4k3/8/8/8/8/8/8/K6Q w - - 0 1", 7,
+       {"h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1b1", "h1c1", "h1d1", "h1e1", "h1f1", "h1g1",
+        "h1g2", "h1f3", "h1e4", "h1d5", "h1c6", "h1b7", "h1a8"}},
+  };
+  for (const Case& c : cases) {
+    T_List list = Full_List(From_Fen(c.fen));
+    std::vector<std::string> moves;
+    for (int i = list.end_captures; i < list.end_list; ++i) {
+      EXPECT_EQ(Move_Captured(list.move[i]), 0) << c.fen;
+      if (Move_From(list.move[i]) == c.from) moves.push_back(Move_Text(list.move[i], true));
+    }
+    EXPECT_EQ(moves, c.moves) << c.fen;
+  }
+}
+
+TEST(Attack_Tests, ReturnTheFirstAttackerFound) {
+  struct Case {
+    const char* fen;
+    u8 white_attacked, black_attacked;
+  } cases[] = {
+      {"k3r3/8/8/8/8/8/8/4K3 w - - 0 1", ROOK, 0},
+      {"k3r3/8/8/8/4P3/8/8/4K3 w - - 0 1", 0, 0},
+      {"k7/8/8/8/7q/8/8/4K3 w - - 0 1", QUEEN, 0},
+      {"k7/8/8/8/7q/6P1/8/4K3 w - - 0 1", 0, 0},
+      {"k7/8/8/1p6/K7/8/8/8 w - - 0 1", PAWN, 0},
+      {"k7/8/8/8/K6p/8/8/8 w - - 0 1", 0, 0},     // h4 is not next to a4
+      {"k3r3/8/5n2/8/4K3/8/8/8 w - - 0 1", ROOK, 0},  // lines before knights
+      {"k7/8/5n2/8/4K3/8/8/8 w - - 0 1", KNIGHT, 0},
+      {"7K/6p1/8/8/p7/8/8/k7 w - - 0 1", 0, 0},
+      {"4k3/8/8/1B6/8/8/8/K7 w - - 0 1", 0, BISHOP},
+      {"4k3/8/2P5/1B6/8/8/8/K7 w - - 0 1", 0, 0},
+      {"8/8/8/3kK3/8/8/8/8 w - - 0 1", KING, KING},
+      {"8/8/3k4/4P3/8/8/8/K7 w - - 0 1", 0, PAWN},
+      {"8/8/8/k7/8/7P/8/K7 w - - 0 1", 0, 0},
+      {"8/8/8/P6k/8/8/8/K7 w - - 0 1", 0, 0},
+      {"k7/8/p7/8/7K/8/8/8 w - - 0 1", 0, 0},
+      {"4k3/8/8/8/8/8/8/K3R3 w - - 0 1", 0, ROOK},
+      {"4k3/8/8/8/Q7/8/8/K7 w - - 0 1", 0, QUEEN},
+      {"4k3/8/8/8/8/8/8/K3Q3 w - - 0 1", 0, QUEEN},
+      {"r3k3/8/8/8/8/8/8/4K3 w - - 0 1", 0, 0},   // own rook is no attacker
+      {"4k3/8/8/8/8/8/8/RrK5 w - - 0 1", ROOK, 0},
+      {"4k3/8/8/8/8/8/8/rRK5 w - - 0 1", 0, 0},
+  };
+  for (const Case& c : cases) {
+    T_Bitboard b = From_Fen(c.fen);
+    EXPECT_EQ(White_King_Attacked(&b), c.white_attacked) << c.fen;
+    EXPECT_EQ(Black_King_Attacked(&b), c.black_attacked) << c.fen;
+  }
+}
+
+// A FEN may leave out a king; nothing may crash and the side without a king
+// is never attacked.
+TEST(Attack_Tests, SideWithoutKing) {
+  T_Bitboard b = From_Fen("4k3/8/8/8/8/8/4P3/8 w - - 0 1");
+  EXPECT_EQ(White_King_Attacked(&b), 0);
+  EXPECT_EQ(Black_King_Attacked(&b), 0);
+  T_List list = Full_List(b);
+  EXPECT_EQ(Texts(list, 0, list.end_list), (std::vector<std::string>{"e2e3", "e2e4"}));
+  b.colour_move = 0;
+  list = Full_List(b);
+  EXPECT_EQ(Texts(list, 0, list.end_list), (std::vector<std::string>{"e8d7", "e8e7", "e8f7", "e8d8", "e8f8"}));
+
+  T_Bitboard empty = From_Fen("8/8/8/8/8/8/8/8 w - - 0 1");
+  EXPECT_EQ(White_King_Attacked(&empty), 0);
+  EXPECT_EQ(Black_King_Attacked(&empty), 0);
+  EXPECT_EQ(Full_List(empty).end_list, 0);
+  EXPECT_EQ(Perft(&empty, 3), 0u);
+
+  // Play on without one king: once white can take the black king, black has
+  // none either; the counts only need to come back.
+  T_Bitboard lone = From_Fen("4k3/8/8/8/8/8/3QP3/8 w - - 0 1");
+  EXPECT_GT(Perft(&lone, 4), 0u);
+  T_Bitboard none = From_Fen("8/8/8/8/8/8/3QP3/8 b - - 0 1");
+  EXPECT_EQ(Perft(&none, 2), 0u);
+}
+
+// Positions from stockfish's self-play games, with stockfish's own perft
+// counts (tools/gen-perft-counts.sh).
+TEST(Move_Generation, RealPositionsMatchStockfishPerft) {
+  std::ifstream file(TEST_DATA_DIR "/real_positions_perft3.txt");
+  ASSERT_TRUE(file) << "missing " TEST_DATA_DIR "/real_positions_perft3.txt";
+  int positions = 0;
+  for (std::string line; std::getline(file, line);) {
+    size_t split = line.rfind(';');
+    if (split == std::string::npos) continue;
+    T_Bitboard b = From_Fen(line.substr(0, split));
+    EXPECT_EQ(Perft(&b, 3), std::stoull(line.substr(split + 1))) << line;
+    ++positions;
+  }
+  EXPECT_GE(positions, 250);
+}
+
+}  // namespace
