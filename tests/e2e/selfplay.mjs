@@ -32,6 +32,7 @@ class Engine {
     this.exit = null;       // {code, signal} once the process has ended
     this.waiter = null;
     this.partial = '';
+    this.arrival = 0;       // when the latest output chunk arrived
     this.proc = spawn(binary, [], { stdio: ['pipe', 'pipe', 'pipe'] });
     this.proc.stdout.setEncoding('utf8');
     this.proc.stdout.on('data', (chunk) => this.onData(chunk));
@@ -49,6 +50,7 @@ class Engine {
   }
 
   onData(chunk) {
+    this.arrival = performance.now();
     const parts = (this.partial + chunk).split('\n');
     this.partial = parts.pop();
     for (const line of parts) {
@@ -129,15 +131,19 @@ class Engine {
 // Coordinate text of a chess.js move: e2e4, e7e8q, e1g1.
 const uciText = (m) => m.from + m.to + (m.promotion ?? '');
 
-// The exact move texts of the legal moves, promotion letters included.
-function legalTexts(chess) {
-  return new Set(chess.moves({ verbose: true }).map(uciText));
-}
-
+// Plays a move given as coordinate text if it is legal, letter for letter:
+// a promotion needs its letter and any other move must have none.
 function playText(chess, text) {
-  if (!legalTexts(chess).has(text)) return false;
-  chess.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
-  return true;
+  if (!/^[a-h][1-8][a-h][1-8][qrbn]?$/.test(text)) return false;
+  let moved;
+  try {
+    moved = chess.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+  } catch {
+    return false;
+  }
+  if (uciText(moved) === text) return true;
+  chess.undo();
+  return false;
 }
 
 // Checks that the moves after "pv" form a legal line from `fen`.
@@ -167,6 +173,8 @@ function gameOver(chess, plies) {
 
 // Worst clock margin over the whole run: the least time left after a move.
 const margin = { left: Infinity, where: '' };
+// Largest share of its clock that one move took.
+const share = { part: 0, where: '' };
 
 async function playGame(engines, game, baseMs, incMs) {
   const white = engines[game % 2];
@@ -189,6 +197,7 @@ async function playGame(engines, game, baseMs, incMs) {
   let over = gameOver(chess, moves.length);
   while (!over) {
     const side = chess.turn();
+    const ply = moves.length + 1;
     const engine = side === 'w' ? white : black;
     const fen = chess.fen();
     const positionCmd = `position startpos moves ${moves.join(' ')}`;
@@ -205,19 +214,27 @@ async function playGame(engines, game, baseMs, incMs) {
       ...(engine.stderr ? [`  stderr: ${engine.stderr.trim()}`] : []),
     ].join('\n');
 
+    // The pv lines are checked once the clock has stopped, so that the
+    // client's own work is not charged to the engine.
+    const pvLines = [];
     engine.send(positionCmd);
     const start = performance.now();
     engine.send(goCmd);
     let reply;
     try {
       reply = await engine.waitFor((l) => l.startsWith('bestmove'), clock[side] + BESTMOVE_GRACE_MS,
-        'bestmove', (l) => { if (l.startsWith('info') && l.includes(' pv')) checkPv(l, fen); });
+        'bestmove', (l) => { if (l.startsWith('info') && l.includes(' pv')) pvLines.push(l); });
     } catch (err) {
-      if (err instanceof Failure) err.message = `${label}, ply ${moves.length + 1}: ${err.message}\n${evidence()}`;
+      if (err instanceof Failure) err.message = `${label}, ply ${ply}: ${err.message}\n${evidence()}`;
       throw err;
     }
-    const spent = performance.now() - start;
-    const fail = (msg) => new Failure(`${label}, ply ${moves.length + 1}: ${msg}\n${evidence()}`);
+    const spent = engine.arrival - start;
+    const fail = (msg) => new Failure(`${label}, ply ${ply}: ${msg}\n${evidence()}`);
+    try {
+      for (const l of pvLines) checkPv(l, fen);
+    } catch (err) {
+      throw fail(err.message);
+    }
 
     const bad = engine.takeBadLines();
     if (bad.length) throw fail(`engine wrote: ${bad.join(' | ')}`);
@@ -226,10 +243,14 @@ async function playGame(engines, game, baseMs, incMs) {
     if (!playText(chess, text)) throw fail(`illegal bestmove "${text}"`);
     moves.push(text);
 
+    if (spent / clock[side] > share.part) {
+      share.part = spent / clock[side];
+      share.where = `${label}, ply ${ply}, ${Math.round(spent)} of ${Math.round(clock[side])} ms`;
+    }
     clock[side] -= spent;
     if (clock[side] < margin.left) {
       margin.left = clock[side];
-      margin.where = `${label}, ply ${moves.length}, ${Math.round(spent)} ms spent`;
+      margin.where = `${label}, ply ${ply}, ${Math.round(spent)} ms spent`;
     }
     if (clock[side] < 0) {
       throw fail(`lost on time: ${Math.round(spent)} ms spent, clock ${Math.round(clock[side])} ms`);
@@ -286,6 +307,7 @@ async function main() {
   if (margin.left !== Infinity) {
     const word = margin.left < 0 ? 'worst overrun' : 'least time left';
     console.log(`${word}: ${Math.round(Math.abs(margin.left))} ms (${margin.where})`);
+    console.log(`largest share of the clock in one move: ${Math.round(100 * share.part)}% (${share.where})`);
   }
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed === 0 ? 0 : 1);
