@@ -263,3 +263,25 @@ TEST(Uci, MalformedGoAndMoveTextsNeverReadPastTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest table (768 MB) is made and the engine goes on answering.
+TEST(Uci, LargestHashTableKeepsTheEngineAnswering) {
+  Engine_Process engine;
+  Handshake(engine);
+  engine.Send_Line("setoption name Hash value 1024");
+  engine.Send_Line("isready");
+  std::vector<std::string> ready = engine.Read_Until("readyok", 30000);
+  ASSERT_FALSE(ready.empty());
+  EXPECT_EQ(ready.back(), "readyok ");
+  std::string empty;
+  engine.Read_Line(&empty);
+  engine.Send_Line("position startpos moves e2e4");
+  engine.Send_Line("go depth 6");
+  EXPECT_FALSE(Read_Search(engine).bestmove.empty());
+  engine.Send_Line("quit");
+  EXPECT_EQ(engine.Wait(), 1);
+}
+
+}  // namespace
