@@ -1,0 +1,369 @@
+// A tournament-manager loop: our engine against other UCI engines, one game
+// at a time, with real clocks measured on the wall. Every move of both sides
+// and every principal variation of ours is checked by chess.js. A side loses
+// on an illegal move, on time (clock below zero after its move), on a crash
+// or on a hang (no bestmove within its clock plus 5 s); a crashed or hung
+// engine is started afresh for the next game. Prints per opponent the score,
+// the Elo difference with its 95% margin and the fault counts of both sides,
+// and writes every game as one JSON line to the log.
+//
+// usage: node match.mjs --engine PATH --opponent SPEC [--opponent SPEC ...]
+//          [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N]
+//          [--hash MB] [--seed N]
+//   SPEC: NAME=PATH[|Option Name=value|...], the options sent with setoption,
+//   for example "sf1400=/usr/games/stockfish|UCI_LimitStrength=true|UCI_Elo=1400"
+//   --games is per opponent; games come in pairs, one opening each, with
+//   colours swapped, and the opponents take turns pair by pair.
+
+import { appendFileSync, writeFileSync } from 'node:fs';
+import { performance } from 'node:perf_hooks';
+import { Chess } from 'chess.js';
+import { Engine, Failure, checkPv, playText } from './uci-engine.mjs';
+
+const GRACE_MS = 5000; // a bestmove later than the clock plus this is a hang
+
+// Short, varied openings in coordinate text; each is played twice, once
+// with either colour. Mostly balanced lines, 4 to 8 plies.
+const OPENINGS = [
+  'e2e4 e7e5 g1f3 b8c6 f1b5 a7a6',
+  'e2e4 e7e5 g1f3 b8c6 f1c4 f8c5',
+  'e2e4 e7e5 g1f3 b8c6 d2d4 e5d4',
+  'e2e4 e7e5 g1f3 g8f6 f3e5 d7d6',
+  'e2e4 e7e5 b1c3 g8f6 f2f4 d7d5',
+  'e2e4 e7e5 f2f4 e5f4 g1f3 g7g5',
+  'e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6',
+  'e2e4 c7c5 g1f3 b8c6 d2d4 c5d4 f3d4 g7g6',
+  'e2e4 c7c5 g1f3 e7e6 d2d4 c5d4 f3d4 a7a6',
+  'e2e4 c7c5 b1c3 b8c6 g2g3 g7g6',
+  'e2e4 c7c5 c2c3 g8f6 e4e5 f6d5',
+  'e2e4 e7e6 d2d4 d7d5 b1c3 g8f6',
+  'e2e4 e7e6 d2d4 d7d5 e4e5 c7c5',
+  'e2e4 e7e6 d2d4 d7d5 b1d2 c7c5',
+  'e2e4 c7c6 d2d4 d7d5 e4e5 c8f5',
+  'e2e4 c7c6 d2d4 d7d5 b1c3 d5e4 c3e4 c8f5',
+  'e2e4 d7d6 d2d4 g8f6 b1c3 g7g6',
+  'e2e4 g7g6 d2d4 f8g7 b1c3 d7d6',
+  'e2e4 d7d5 e4d5 d8d5 b1c3 d5a5',
+  'e2e4 g8f6 e4e5 f6d5 d2d4 d7d6',
+  'e2e4 b8c6 d2d4 d7d5 b1c3 d5e4',
+  'd2d4 d7d5 c2c4 e7e6 b1c3 g8f6',
+  'd2d4 d7d5 c2c4 c7c6 g1f3 g8f6',
+  'd2d4 d7d5 c2c4 d5c4 g1f3 g8f6 e2e3 e7e6',
+  'd2d4 d7d5 g1f3 g8f6 c1f4 e7e6',
+  'd2d4 d7d5 e2e3 g8f6 f1d3 c7c5',
+  'd2d4 g8f6 c2c4 e7e6 b1c3 f8b4',
+  'd2d4 g8f6 c2c4 e7e6 g1f3 b7b6',
+  'd2d4 g8f6 c2c4 g7g6 b1c3 f8g7 e2e4 d7d6',
+  'd2d4 g8f6 c2c4 g7g6 b1c3 d7d5',
+  'd2d4 g8f6 c2c4 c7c5 d4d5 b7b5',
+  'd2d4 g8f6 c2c4 c7c5 d4d5 e7e6 b1c3 e6d5',
+  'd2d4 f7f5 g2g3 g8f6 f1g2 e7e6',
+  'd2d4 g8f6 c1g5 e7e6 e2e4 h7h6',
+  'd2d4 e7e6 c2c4 f8b4 c1d2 d8e7',
+  'c2c4 e7e5 b1c3 g8f6 g1f3 b8c6',
+  'c2c4 c7c5 b1c3 b8c6 g2g3 g7g6',
+  'c2c4 g8f6 b1c3 e7e6 e2e4 d7d5',
+  'c2c4 e7e6 g1f3 d7d5 g2g3 g8f6',
+  'g1f3 d7d5 g2g3 g8f6 f1g2 c7c6',
+  'g1f3 g8f6 c2c4 b7b6 g2g3 c8b7',
+  'g1f3 c7c5 e2e4 d7d6 f1b5 c8d7',
+  'g2g3 d7d5 f1g2 e7e5 d2d3 g8f6',
+  'b2b3 e7e5 c1b2 b8c6 e2e3 g8f6',
+  'f2f4 d7d5 g1f3 g8f6 e2e3 g7g6',
+  'b1c3 d7d5 e2e4 d5d4 c3e2 e7e5',
+  'e2e4 e7e5 g1f3 d7d6 d2d4 e5d4 f3d4 g8f6',
+  'e2e4 e7e5 g1f3 b8c6 b1c3 g8f6 f1b5 f8b4',
+  'd2d4 d7d5 c2c4 b8c6 b1c3 d5c4',
+  'e2e4 c7c5 g1f3 d7d6 f1b5 b8c6 e1g1 c8d7',
+].map((line) => line.split(' '));
+
+function usage(msg) {
+  if (msg) console.error(msg);
+  console.error('usage: node match.mjs --engine PATH --opponent NAME=PATH[|Option=value...] ' +
+    '[--opponent ...] [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N] [--hash MB] [--seed N]');
+  process.exit(2);
+}
+
+function parseArgs(argv) {
+  const a = { engine: null, opponents: [], games: 20, baseMs: 2000, incMs: 50, log: null,
+    maxPlies: 400, hash: 16, seed: 0 };
+  for (let i = 0; i < argv.length; i++) {
+    const key = argv[i];
+    const val = argv[++i];
+    if (val === undefined) usage(`${key} needs a value`);
+    if (key === '--engine') a.engine = val;
+    else if (key === '--opponent') {
+      const [head, ...opts] = val.split('|');
+      const eq = head.indexOf('=');
+      if (eq <= 0) usage(`bad opponent "${val}"`);
+      a.opponents.push({
+        name: head.slice(0, eq), path: head.slice(eq + 1),
+        options: opts.map((o) => { const k = o.indexOf('='); return [o.slice(0, k), o.slice(k + 1)]; }),
+      });
+    } else if (key === '--games') a.games = Number(val);
+    else if (key === '--tc') {
+      const m = /^(\d+)\+(\d+)$/.exec(val);
+      if (!m) usage(`bad time control "${val}"`);
+      a.baseMs = Number(m[1]); a.incMs = Number(m[2]);
+    } else if (key === '--log') a.log = val;
+    else if (key === '--max-plies') a.maxPlies = Number(val);
+    else if (key === '--hash') a.hash = Number(val);
+    else if (key === '--seed') a.seed = Number(val);
+    else usage(`unknown argument ${key}`);
+  }
+  if (!a.engine || a.opponents.length === 0 || !(a.games > 0) || !(a.baseMs > 0)) usage();
+  return a;
+}
+
+// --- Score and Elo -------------------------------------------------------
+
+// Elo difference of a mean score s, by the logistic model.
+const eloOf = (s) => -400 * Math.log10(1 / s - 1);
+
+// Elo and its 95% margin: the standard deviation of the mean score from the
+// trinomial (win/draw/loss) variance, mapped through d(Elo)/ds.
+function eloEstimate(w, d, l) {
+  const n = w + d + l;
+  if (n === 0) return { score: NaN, elo: NaN, margin: NaN };
+  const s = (w + 0.5 * d) / n;
+  const variance = (w * (1 - s) ** 2 + d * (0.5 - s) ** 2 + l * s ** 2) / n;
+  const stdevMean = Math.sqrt(variance / n);
+  const slope = 400 / (Math.LN10 * s * (1 - s));
+  return { score: s, elo: eloOf(s), margin: 1.96 * stdevMean * slope };
+}
+
+// --- Engines -------------------------------------------------------------
+
+const freshCounts = () => ({ illegal: 0, timeLoss: 0, crash: 0, hang: 0, illegalPv: 0, badLines: 0 });
+
+async function startEngine(player, hash) {
+  const e = new Engine(player.path, player.name);
+  await e.handshake();
+  const options = player.options.slice();
+  if (!options.some(([k]) => k === 'Hash')) options.unshift(['Hash', String(hash)]);
+  for (const [k, v] of options) e.send(`setoption name ${k} value ${v}`);
+  await e.sync();
+  return e;
+}
+
+// "quit", and a kill if the engine has not ended within 2 s.
+async function stopEngine(e) {
+  if (e) await e.quit();
+}
+
+// --- One game ------------------------------------------------------------
+
+function gameOver(chess, plies, maxPlies) {
+  if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', reason: 'checkmate' };
+  if (chess.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
+  if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'insufficient material' };
+  if (chess.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'threefold repetition' };
+  if (chess.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: '50-move rule' };
+  if (plies >= maxPlies) return { result: '1/2-1/2', reason: `adjudicated after ${maxPlies} plies` };
+  return null;
+}
+
+// A side that runs out of time draws when the other side has no mating
+// material at all (bare king, or king and one minor piece).
+function cannotMate(chess, colour) {
+  const pieces = chess.board().flat().filter((p) => p && p.color === colour && p.type !== 'k');
+  return pieces.length === 0 || (pieces.length === 1 && (pieces[0].type === 'n' || pieces[0].type === 'b'));
+}
+
+const lossFor = (side) => (side === 'w' ? '0-1' : '1-0');
+
+// Largest share of its remaining clock that our engine spent on one move.
+const share = { part: 0, where: '' };
+
+// Plays one game. `players` are {w, b} records {engine, name, ours, counts};
+// returns the game record; the engines of a side that crashed or hung are
+// marked for a restart with `dead`.
+async function playGame(players, opening, cfg, label) {
+  const chess = new Chess();
+  const moves = [];
+  for (const text of opening) {
+    if (!playText(chess, text)) throw new Error(`opening ${opening.join(' ')}: bad move ${text}`);
+    moves.push(text);
+  }
+  const clock = { w: cfg.baseMs, b: cfg.baseMs };
+  const times = [];  // wall ms per move played by the engines
+  const events = []; // faults, with the evidence
+  for (const side of ['w', 'b']) {
+    const p = players[side];
+    p.engine.send('ucinewgame');
+    try {
+      await p.engine.sync();
+    } catch (err) {
+      if (!(err instanceof Failure)) throw err;
+      const kind = p.engine.exit !== null ? 'crash' : 'hang';
+      p.counts[kind]++;
+      p.dead = true;
+      events.push({ kind, side: p.name, ply: 0, msg: err.message });
+      return { result: lossFor(side), reason: `${p.name} ${kind} before the game`, moves, times, events };
+    }
+  }
+
+  let over = gameOver(chess, moves.length, cfg.maxPlies);
+  while (!over) {
+    const side = chess.turn();
+    const p = players[side];
+    const engine = p.engine;
+    const fen = chess.fen();
+    const positionCmd = `position startpos moves ${moves.join(' ')}`;
+    const goCmd = `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${cfg.incMs} binc ${cfg.incMs}`;
+    engine.lines = []; // the evidence of this move only
+    const evidence = () => [
+      `position: ${fen}`, `sent: ${positionCmd}`, `sent: ${goCmd}`,
+      ...engine.lines.slice(2).filter((l) => !l.startsWith('info currmove')),
+      ...(engine.stderr ? [`stderr: ${engine.stderr.trim()}`] : []),
+    ];
+    const fault = (kind, msg) => {
+      p.counts[kind]++;
+      const ev = { kind, side: p.name, ply: moves.length + 1, msg, clockBefore: Math.round(clock[side]),
+        evidence: evidence() };
+      events.push(ev);
+      console.log(`  ${label}: ${p.name} ${kind}: ${msg}`);
+      return ev;
+    };
+
+    const pvLines = [];
+    engine.send(positionCmd);
+    const start = performance.now();
+    engine.send(goCmd);
+    let reply;
+    try {
+      reply = await engine.waitFor((l) => l.startsWith('bestmove'), clock[side] + GRACE_MS, 'bestmove',
+        (l) => { if (p.ours && l.startsWith('info') && l.includes(' pv')) pvLines.push(l); });
+    } catch (err) {
+      if (!(err instanceof Failure)) throw err;
+      const crashed = engine.exit !== null;
+      fault(crashed ? 'crash' : 'hang', err.message);
+      p.dead = true;
+      over = { result: lossFor(side), reason: `${p.name} ${crashed ? 'crashed' : 'hung'}` };
+      break;
+    }
+    // The clock stopped when the bestmove chunk arrived; checks come after.
+    const spent = engine.arrival - start;
+
+    if (p.ours) {
+      for (const l of pvLines) {
+        try { checkPv(l, fen); } catch (err) {
+          if (!(err instanceof Failure)) throw err;
+          fault('illegalPv', err.message);
+        }
+      }
+      const bad = engine.takeBadLines();
+      if (bad.length) fault('badLines', bad.join(' | '));
+      if (spent / clock[side] > share.part) {
+        share.part = spent / clock[side];
+        share.where = `${label}, ply ${moves.length + 1}, ${Math.round(spent)} of ${Math.round(clock[side])} ms,` +
+          ` position ${fen}, move ${reply.split(' ')[1]}`;
+      }
+    }
+
+    const text = reply.split(' ').filter((t) => t !== '')[1] ?? '';
+    times.push(Math.round(spent));
+    clock[side] -= spent;
+    if (clock[side] < 0) {
+      fault('timeLoss', `${Math.round(spent)} ms spent, clock ${Math.round(clock[side])} ms`);
+      const other = side === 'w' ? 'b' : 'w';
+      over = cannotMate(chess, other)
+        ? { result: '1/2-1/2', reason: `${p.name} lost on time, opponent cannot mate` }
+        : { result: lossFor(side), reason: `${p.name} lost on time` };
+      break;
+    }
+    if (!playText(chess, text)) {
+      fault('illegal', `illegal bestmove "${text}"`);
+      over = { result: lossFor(side), reason: `${p.name} illegal move ${text}` };
+      break;
+    }
+    moves.push(text);
+    clock[side] += cfg.incMs;
+    over = gameOver(chess, moves.length, cfg.maxPlies);
+  }
+
+  // Our "ERROR" lines written after the last bestmove must be counted too.
+  for (const side of ['w', 'b']) {
+    const p = players[side];
+    if (!p.ours || p.dead) continue;
+    try {
+      await p.engine.sync();
+    } catch (err) {
+      if (!(err instanceof Failure)) throw err;
+      p.counts[p.engine.exit !== null ? 'crash' : 'hang']++;
+      p.dead = true;
+      events.push({ kind: 'after game', side: p.name, msg: err.message });
+    }
+    const bad = p.engine.takeBadLines();
+    if (bad.length) { p.counts.badLines++; events.push({ kind: 'badLines', side: p.name, msg: bad.join(' | ') }); }
+  }
+  return { ...over, moves, times, events, clocks: { w: Math.round(clock.w), b: Math.round(clock.b) } };
+}
+
+// --- The match -----------------------------------------------------------
+
+function report(opponents, cfg) {
+  console.log(`\nresults at ${cfg.baseMs} ms + ${cfg.incMs} ms, from our engine's side:`);
+  for (const o of opponents) {
+    const { w, d, l } = o.score;
+    const n = w + d + l;
+    const e = eloEstimate(w, d, l);
+    const elo = Number.isFinite(e.elo) ? `${e.elo >= 0 ? '+' : ''}${e.elo.toFixed(0)} +/- ${e.margin.toFixed(0)}`
+      : (e.score === 1 ? '+inf' : '-inf');
+    const c = (k) => `${o.ourCounts[k]}/${o.theirCounts[k]}`;
+    console.log(`vs ${o.name}: ${n} games, +${w} =${d} -${l}, score ${(100 * e.score).toFixed(1)}%, Elo ${elo}`);
+    console.log(`  ours/theirs: illegal moves ${c('illegal')}, time losses ${c('timeLoss')},` +
+      ` crashes ${c('crash')}, hangs ${c('hang')}; our illegal pv ${o.ourCounts.illegalPv},` +
+      ` our ERROR/WARNING lines ${o.ourCounts.badLines}`);
+  }
+  console.log(`largest share of the remaining clock our engine spent on one move: ` +
+    `${(100 * share.part).toFixed(1)}% (${share.where})`);
+}
+
+async function main() {
+  const cfg = parseArgs(process.argv.slice(2));
+  const log = cfg.log ?? `/tmp/match-${Date.now()}.jsonl`;
+  writeFileSync(log, '');
+  const ours = { name: 'ours', path: cfg.engine, options: [] };
+  const opponents = cfg.opponents.map((o) => ({
+    ...o, engine: null, score: { w: 0, d: 0, l: 0 }, ourCounts: freshCounts(), theirCounts: freshCounts(),
+  }));
+  console.log(`${cfg.games} games per opponent at ${cfg.baseMs} ms + ${cfg.incMs} ms; log ${log}`);
+  let ourEngine = null;
+  const pairs = Math.ceil(cfg.games / 2);
+  for (let pair = 0; pair < pairs; pair++) {
+    const opening = OPENINGS[(pair + cfg.seed) % OPENINGS.length];
+    for (const o of opponents) {
+      for (let g = 2 * pair; g < Math.min(2 * pair + 2, cfg.games); g++) {
+        const oursWhite = g % 2 === 0;
+        if (!ourEngine) ourEngine = await startEngine(ours, cfg.hash);
+        if (!o.engine) o.engine = await startEngine(o, cfg.hash);
+        const me = { engine: ourEngine, name: 'ours', ours: true, counts: o.ourCounts, dead: false };
+        const them = { engine: o.engine, name: o.name, ours: false, counts: o.theirCounts, dead: false };
+        const players = oursWhite ? { w: me, b: them } : { w: them, b: me };
+        const label = `${o.name} game ${g + 1}`;
+        const game = await playGame(players, opening, cfg, label);
+        const ourPoints = game.result === '1/2-1/2' ? 0.5 : ((game.result === '1-0') === oursWhite ? 1 : 0);
+        o.score[ourPoints === 1 ? 'w' : ourPoints === 0 ? 'l' : 'd']++;
+        console.log(`${label} (ours ${oursWhite ? 'white' : 'black'}, opening ${opening.join(' ')}): ` +
+          `${game.result} ${game.reason}, ${game.moves.length} plies; ` +
+          `+${o.score.w} =${o.score.d} -${o.score.l}`);
+        appendFileSync(log, JSON.stringify({
+          opponent: o.name, game: g + 1, tc: `${cfg.baseMs}+${cfg.incMs}`,
+          white: players.w.name, black: players.b.name, opening: opening.join(' '), ...game,
+        }) + '\n');
+        if (me.dead) { await stopEngine(ourEngine); ourEngine = null; }
+        if (them.dead) { await stopEngine(o.engine); o.engine = null; }
+      }
+    }
+  }
+  await stopEngine(ourEngine);
+  for (const o of opponents) await stopEngine(o.engine);
+  report(opponents, cfg);
+  const faults = opponents.reduce((sum, o) => sum + o.ourCounts.illegal + o.ourCounts.timeLoss +
+    o.ourCounts.crash + o.ourCounts.hang + o.ourCounts.illegalPv + o.ourCounts.badLines, 0);
+  console.log(`our faults: ${faults}`);
+  process.exit(faults === 0 ? 0 : 1);
+}
+
+await main();

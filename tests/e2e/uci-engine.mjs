@@ -1,0 +1,149 @@
+// A UCI engine process driven through its pipes, and the chess.js checks of
+// the move text that the tournament clients (selfplay.mjs, match.mjs) share.
+
+import { spawn } from 'node:child_process';
+import { performance } from 'node:perf_hooks';
+import { Chess } from 'chess.js';
+
+export const HANDSHAKE_MS = 10000; // uciok / readyok must come within this
+
+export class Failure extends Error {}
+
+// One engine process with a line reader on its output.
+export class Engine {
+  constructor(binary, name) {
+    this.name = name;
+    this.lines = [];        // every output line, for the evidence
+    this.bad = [];          // "ERROR" / "WARNING" lines not yet reported
+    this.stderr = '';
+    this.exit = null;       // {code, signal} once the process has ended
+    this.waiter = null;
+    this.partial = '';
+    this.arrival = 0;       // when the latest output chunk arrived
+    this.proc = spawn(binary, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.proc.stdout.setEncoding('utf8');
+    this.proc.stdout.on('data', (chunk) => this.onData(chunk));
+    this.proc.stderr.setEncoding('utf8');
+    this.proc.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    this.proc.stdin.on('error', () => {}); // a dead engine shows up as exit
+    this.proc.on('error', (err) => {
+      this.exit = { code: null, signal: null, error: err.message };
+      this.wake();
+    });
+    this.proc.on('exit', (code, signal) => {
+      this.exit = { code, signal };
+      this.wake();
+    });
+  }
+
+  onData(chunk) {
+    this.arrival = performance.now();
+    const parts = (this.partial + chunk).split('\n');
+    this.partial = parts.pop();
+    for (const line of parts) {
+      this.lines.push(line);
+      if (line.startsWith('ERROR') || line.startsWith('WARNING')) this.bad.push(line);
+      if (this.waiter) this.waiter.check(line);
+    }
+  }
+
+  wake() {
+    if (this.waiter) this.waiter.check(null);
+  }
+
+  send(line) {
+    this.lines.push(`>> ${line}`);
+    if (this.exit === null) this.proc.stdin.write(line + '\n');
+  }
+
+  // Resolves with the first line accepted by `match`; every line seen
+  // meanwhile goes to `onLine`. Rejects on exit or timeout.
+  waitFor(match, timeoutMs, what, onLine = () => {}) {
+    return new Promise((resolve, reject) => {
+      const finish = (fn, value) => {
+        clearTimeout(timer);
+        this.waiter = null;
+        fn(value);
+      };
+      const timer = setTimeout(() => finish(reject, new Failure(
+        `${this.name}: no ${what} within ${Math.round(timeoutMs)} ms`)), timeoutMs);
+      this.waiter = {
+        check: (line) => {
+          if (line === null) {
+            const e = this.exit;
+            finish(reject, new Failure(`${this.name}: process ended while waiting for ${what}` +
+              ` (exit code ${e.code}, signal ${e.signal}${e.error ? ', ' + e.error : ''})`));
+            return;
+          }
+          try {
+            onLine(line);
+          } catch (err) {
+            finish(reject, err);
+            return;
+          }
+          if (match(line)) finish(resolve, line);
+        },
+      };
+      if (this.exit !== null) this.wake();
+    });
+  }
+
+  async handshake() {
+    this.send('uci');
+    await this.waitFor((l) => l.trim() === 'uciok', HANDSHAKE_MS, 'uciok');
+    await this.sync();
+  }
+
+  async sync() {
+    this.send('isready');
+    await this.waitFor((l) => l.trim() === 'readyok', HANDSHAKE_MS, 'readyok');
+  }
+
+  takeBadLines() {
+    const bad = this.bad;
+    this.bad = [];
+    return bad;
+  }
+
+  async quit() {
+    if (this.exit !== null) return;
+    this.send('quit');
+    this.proc.stdin.end();
+    const ended = new Promise((resolve) => this.proc.once('exit', resolve));
+    const late = new Promise((resolve) => setTimeout(() => resolve('late'), 2000));
+    if ((await Promise.race([ended, late])) === 'late' && this.exit === null) this.proc.kill('SIGKILL');
+  }
+}
+
+// Coordinate text of a chess.js move: e2e4, e7e8q, e1g1.
+export const uciText = (m) => m.from + m.to + (m.promotion ?? '');
+
+// Plays a move given as coordinate text if it is legal, letter for letter:
+// a promotion needs its letter and any other move must have none.
+export function playText(chess, text) {
+  if (!/^[a-h][1-8][a-h][1-8][qrbn]?$/.test(text)) return false;
+  let moved;
+  try {
+    moved = chess.move({ from: text.slice(0, 2), to: text.slice(2, 4), promotion: text[4] });
+  } catch {
+    return false;
+  }
+  if (uciText(moved) === text) return true;
+  chess.undo();
+  return false;
+}
+
+// Checks that the moves after "pv" form a legal line from `fen`.
+export function checkPv(line, fen) {
+  const tokens = line.split(' ').filter((t) => t !== '');
+  const at = tokens.indexOf('pv');
+  if (at < 0) return;
+  const pv = tokens.slice(at + 1);
+  const chess = new Chess(fen);
+  for (let i = 0; i < pv.length; i++) {
+    if (!playText(chess, pv[i])) {
+      throw new Failure(`illegal pv move ${pv[i]} (pv index ${i}, position ${chess.fen()})` +
+        `\n  info line: "${line}"`);
+    }
+  }
+}
