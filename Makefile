@@ -28,3 +28,10 @@ perft-deep: build
 
 clean:
 	rm -rf $(BUILD) build-sanitize
+
+# libFuzzer runs of the fuzz targets under clang's sanitizers, one after the
+# other (FUZZ_SECONDS per target; not part of `make test`).
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz:
+	tools/fuzz.sh $(FUZZ_SECONDS)

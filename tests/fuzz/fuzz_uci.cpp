@@ -1,0 +1,89 @@
+// The command dispatcher fed a short session of arbitrary lines. Each input
+// starts from the handshake and the start position; the lines that would end
+// the process ("quit") are left out, searches are held to depth 1 to 3 and
+// table sizes to 16 MB, so that no input runs or allocates for long. Besides
+// the sanitizers, the engine's own self-checks must stay silent: an "ERROR"
+// line in its output fails the input.
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_checks.h"
+#include "search/ordering.h"
+#include "search/pv.h"
+#include "uci/dispatcher.h"
+
+namespace {
+
+constexpr size_t MAX_LINES = 8;
+constexpr size_t MAX_LINE_LENGTH = 65535;
+int output_fd = -1;  // the engine's standard output, kept in memory
+
+bool Starts_With(const std::string& line, const char* text) { return line.compare(0, std::strlen(text), text) == 0; }
+
+// The search's lasting state that no command resets; cleared so that an
+// input behaves the same whatever ran before it.
+void Clear_Search_State() {
+  std::memset(killer_1, 0, sizeof killer_1);
+  std::memset(killer_2, 0, sizeof killer_2);
+  std::memset(pv_line, 0, sizeof pv_line);
+  std::memset(&pv_best, 0, sizeof pv_best);
+}
+
+// Returns false for a line that must not be sent.
+bool Make_Safe(std::string* line) {
+  if (*line == "quit") return false;
+  if (Starts_With(*line, "go")) {
+    *line = "go depth " + std::to_string(1 + line->size() % 3);
+  } else if (Starts_With(*line, "setoption ")) {
+    const size_t found = line->find("Hash value ");
+    if (found != std::string::npos) {
+      const u16 megabytes = (u16)std::strtol(line->c_str() + found + 11, nullptr, 10);
+      if (megabytes > 16) *line = line->substr(0, found + 11) + std::to_string(1 + megabytes % 16);
+    }
+  }
+  return true;
+}
+
+void Start_Output() {
+  std::fflush(stdout);
+  if (ftruncate(output_fd, 0) != 0 || lseek(output_fd, 0, SEEK_SET) != 0) fuzz::Fail("cannot reset the output");
+}
+
+void Check_Output() {
+  std::fflush(stdout);
+  const off_t size = lseek(output_fd, 0, SEEK_CUR);
+  std::string text((size_t)size, '\0');
+  if (size > 0 && pread(output_fd, text.data(), (size_t)size, 0) != size) fuzz::Fail("cannot read the output");
+  if (Starts_With(text, "ERROR") || text.find("\nERROR") != std::string::npos) fuzz::Fail("the engine reported an ERROR");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (output_fd < 0) {
+    fuzz::Redirect_To_Null(0, O_RDONLY);  // the search's polling reads descriptor 0
+    output_fd = memfd_create("engine_output", 0);
+    if (output_fd < 0 || dup2(output_fd, 1) < 0) fuzz::Fail("cannot capture the output");
+  }
+  std::vector<std::string> lines{"uci", "isready", "ucinewgame", "position startpos"};
+  const char* p = (const char*)data;
+  const char* end = p + size;
+  for (size_t n = 0; n < MAX_LINES && p < end; ++n) {
+    const char* feed = (const char*)std::memchr(p, '\n', (size_t)(end - p));
+    const char* stop = feed ? feed : end;
+    std::string line(p, std::min((size_t)(stop - p), MAX_LINE_LENGTH));
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // as the line reader does
+    if (Make_Safe(&line)) lines.push_back(line);
+    p = feed ? feed + 1 : end;
+  }
+  Clear_Search_State();
+  Start_Output();
+  for (const std::string& line : lines) Dispatch_Line(line.c_str());
+  Check_Output();
+  return 0;
+}
