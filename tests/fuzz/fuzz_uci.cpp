@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* stop = feed ? feed : end;
     std::string line(p, std::min((size_t)(stop - p), MAX_LINE_LENGTH));
     if (!line.empty() && line.back() == '\r') line.pop_back();  // as the line reader does
+    line.resize(std::strlen(line.c_str()));  // the dispatcher sees the line up to a NUL
     if (Make_Safe(&line)) lines.push_back(line);
     p = feed ? feed + 1 : end;
   }
