@@ -48,7 +48,7 @@ inline void Redirect_To_Null(int descriptor, int flags) {
 }
 
 template <class C>
-inline void Check_Colour(const T_Bitboard* b, const char* colour) {
+inline void Check_Colour(const T_Bitboard* b, const char* colour, bool kings_as_in_chess) {
   u64 all = 0;
   for (int code = PAWN; code <= KING; ++code) {
     const u64 set = C::Pieces(b)[code];
@@ -65,16 +65,23 @@ inline void Check_Colour(const T_Bitboard* b, const char* colour) {
   }
   // A right stands for king and rook on their home squares; castling moves
   // whatever stands there. A king taken by a pseudo-legal capture leaves its
-  // rights behind, harmlessly: the generator castles only with a king.
-  if ((C::Castle_Long(b) || C::Castle_Short(b)) && C::Pieces(b)[KING])
+  // rights behind, harmlessly: the generator castles only with a king. A FEN
+  // may give a side two kings; taking the one at home then leaves the rights
+  // with the other.
+  if ((C::Castle_Long(b) || C::Castle_Short(b)) && C::Pieces(b)[KING] && kings_as_in_chess)
     Expect(C::Names(b)[C::king_home] == KING, "right without its king");
   if (C::Castle_Long(b)) Expect(C::Names(b)[C::long_rook_home] == ROOK, "long right without its rook");
   if (C::Castle_Short(b)) Expect(C::Names(b)[C::short_rook_home] == ROOK, "short right without its rook");
 }
 
-inline void Check_Record(const T_Bitboard* b) {
-  Check_Colour<White_Traits>(b, "white piece sets overlap");
-  Check_Colour<Black_Traits>(b, "black piece sets overlap");
+inline bool At_Most_One_King_A_Side(const T_Bitboard* b) {
+  return __builtin_popcountll(b->white_piece[KING]) <= 1 && __builtin_popcountll(b->black_piece[KING]) <= 1;
+}
+
+// kings_as_in_chess: no side has had more than one king since the FEN.
+inline void Check_Record(const T_Bitboard* b, bool kings_as_in_chess = true) {
+  Check_Colour<White_Traits>(b, "white piece sets overlap", kings_as_in_chess);
+  Check_Colour<Black_Traits>(b, "black piece sets overlap", kings_as_in_chess);
   Expect(!(b->all_white_piece & b->all_black_piece), "a square holds a white and a black piece");
   Expect(b->all_piece == (b->all_white_piece | b->all_black_piece), "all_piece is not the union of both colours");
   Expect(b->colour_move <= 1, "colour_move out of range");
@@ -112,8 +119,9 @@ inline bool Same_Record(const T_Bitboard* a, const T_Bitboard* b) {
 // Makes and takes back every move of the side to move: after make the record
 // is consistent, the material balance and the incremental key agree with
 // their values from scratch; after unmake the record is what it was.
-inline void Shake_Moves(T_Bitboard* b) {
-  Check_Record(b);
+inline void Shake_Moves(T_Bitboard* b, bool kings_as_in_chess = true) {
+  const bool at_most_one_king = kings_as_in_chess && At_Most_One_King_A_Side(b);
+  Check_Record(b, at_most_one_king);
   b->eval = Eval_Material(b);
   Hash_Key_From_Scratch(b);
   const T_Bitboard before = *b;
@@ -121,14 +129,12 @@ inline void Shake_Moves(T_Bitboard* b) {
   Generate_All(b, &list);
   Expect(list.end_captures <= list.end_list, "capture count beyond the list's end");
   const u8 mover = b->colour_move;
-  const bool at_most_one_king = __builtin_popcountll(b->white_piece[KING]) <= 1 &&
-                                __builtin_popcountll(b->black_piece[KING]) <= 1;
   for (int i = 0; i < list.end_list; ++i) {
     T_Undo undo;
     if (mover) Make_Move_White(b, &undo, &list, (u8)i);
     else Make_Move_Black(b, &undo, &list, (u8)i);
     Expect(b->colour_move == 1 - mover, "make did not pass the move");
-    Check_Record(b);
+    Check_Record(b, at_most_one_king);
     // Material from scratch counts a king once however many there are, make
     // counts each one taken: the two agree while no side has a second king.
     if (at_most_one_king) Expect(b->eval == Eval_Material(b), "incremental material differs from material from scratch");

@@ -22,16 +22,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (length > sizeof prefix - 1 && command_line[length - 1] == '\r') --length;
   command_line[length] = '\0';
 
+  // Whether the FEN gave a side two kings: the moves may have taken one since.
+  static T_Bitboard start;
+  std::memset(&start, 0, sizeof start);
+  const char* fen = std::strstr(command_line, "fen ");
+  if (fen) Parse_Fen(&start, fen);
+  const bool kings_as_in_chess = fuzz::At_Most_One_King_A_Side(&start);
+
   static T_Bitboard b;
   std::memset(&b, 0, sizeof b);
   Position_Command(&b);
 
-  fuzz::Check_Record(&b);
+  fuzz::Check_Record(&b, kings_as_in_chess);
   fuzz::Expect(game_keys_count < GAME_KEYS_SIZE, "game key count beyond the history");
   const u64 key = b.hash_key;
   Hash_Key_From_Scratch(&b);
   fuzz::Expect(key == b.hash_key, "position key is not the key from scratch");
   fuzz::Expect(game_keys[game_keys_count] == key, "last game key is not the position's key");
-  fuzz::Shake_Moves(&b);
+  fuzz::Shake_Moves(&b, kings_as_in_chess);
   return 0;
 }
