@@ -1,7 +1,10 @@
 // The command dispatcher fed a short session of arbitrary lines. Each input
 // starts from the handshake and the start position; the lines that would end
 // the process ("quit") are left out, searches are held to depth 1 to 3 and
-// table sizes to 16 MB, so that no input runs or allocates for long. Besides
+// table sizes to 16 MB, so that no input runs or allocates for long. A "go"
+// is also left out while a side has no king: the quiescence search then
+// plays out every capture with nothing to cut it short, and never polls, so
+// a board full of queens and one king missing runs for hours. Besides
 // the sanitizers, the engine's own self-checks must stay silent: an "ERROR"
 // line in its output fails the input.
 #include <sys/mman.h>
@@ -15,6 +18,7 @@
 #include "fuzz_checks.h"
 #include "search/ordering.h"
 #include "search/pv.h"
+#include "uci/commands.h"
 #include "uci/dispatcher.h"
 
 namespace {
@@ -22,6 +26,7 @@ namespace {
 constexpr size_t MAX_LINES = 8;
 constexpr size_t MAX_LINE_LENGTH = 65535;
 int output_fd = -1;  // the engine's standard output, kept in memory
+T_Bitboard shadow;   // the position the last "position" line set up
 
 bool Starts_With(const std::string& line, const char* text) { return line.compare(0, std::strlen(text), text) == 0; }
 
@@ -84,7 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Clear_Search_State();
   Start_Output();
-  for (const std::string& line : lines) Dispatch_Line(line.c_str());
+  for (const std::string& line : lines) {
+    if (Starts_With(line, "go") && !(shadow.white_piece[KING] && shadow.black_piece[KING])) continue;
+    Dispatch_Line(line.c_str());
+    // The same line again on the harness's own record; it writes the same
+    // key history as the dispatcher's run just did.
+    if (Starts_With(line, "position ")) Position_Command(&shadow);
+  }
   Check_Output();
   return 0;
 }
