@@ -158,3 +158,42 @@ TEST(Hostile, RandomInterleavingsOfCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a king nothing ends a capture line early, and the capture tree of
+// a board full of queens is vast: "stop", "quit" and the clock still work.
+TEST(Hostile, VastCaptureTreesStillObeyStopQuitAndClock) {
+  const std::string position = "position fen QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqkqq w - -";
+  {
+    Engine_Process engine;
+    engine.Send("uci\nisready\n" + position + "\ngo depth 2\n");
+    engine.Read_Until("readyok");
+    usleep(300000);
+    engine.Send_Line("isready");
+    std::vector<std::string> ready = engine.Read_Until("readyok", 5000);
+    ASSERT_FALSE(ready.empty());
+    EXPECT_EQ(ready.back(), "readyok ");
+    engine.Send_Line("stop");
+    std::vector<std::string> lines = engine.Read_Until("bestmove", 2000);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Starts(lines.back(), "bestmove ")) << lines.back();
+    for (const std::string& line : lines) EXPECT_EQ(line.find(" score mate "), std::string::npos) << line;
+  }
+  {
+    Engine_Process engine;
+    engine.Send("uci\nisready\n" + position + "\ngo wtime 2000 btime 2000\n");
+    std::vector<std::string> lines = engine.Read_Until("bestmove", 5000);  // hard limit: 50 x 2 s / 240
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(Starts(lines.back(), "bestmove ")) << lines.back();
+  }
+  {
+    Engine_Process engine;
+    engine.Send("uci\nisready\n" + position + "\ngo depth 2\n");
+    usleep(300000);
+    engine.Send_Line("quit");
+    EXPECT_EQ(engine.Wait(5000), 1);
+  }
+}
+
+}  // namespace

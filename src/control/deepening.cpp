@@ -123,8 +123,9 @@ void Deepening(T_Bitboard* b, u8 depth, u8 infinite, double white_time, double b
       PV_Save(&result.line);
       have_result = true;
     } else if (!have_result) {
+      // Nothing was searched to the end: play a legal move, claim no score.
       const int move = First_Legal_Move(b, &list);
-      result = {score, Move_From(move), Move_To(move), {}};
+      result = {0, Move_From(move), Move_To(move), {}};
       result.line.move[0] = move;
       result.line.length = 1;
       have_result = true;

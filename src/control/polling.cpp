@@ -8,6 +8,7 @@
 #include "hash/transposition.h"
 
 T_SearchContext search_context;
+u32 quiescence_poll;
 int32_t iteration_start;
 int32_t clock_now;
 double elapsed;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "board/colour_traits.h"
+#include "control/search_context.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
 #include "position/make_move.h"
@@ -19,6 +20,10 @@ template <class Us>
 constexpr int Mate_Score_For(int ply) {
   return Us::sign * (1000 - ply) * 1000;
 }
+
+// Quiescence nodes since the last look at input and clock from inside the
+// quiescence search.
+extern u32 quiescence_poll;
 
 namespace quiescence_detail {
 
@@ -51,6 +56,16 @@ template <class Us>
 int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
   using Them = typename Us::Them;
   using namespace quiescence_detail;
+
+  // Step 0. A capture tree can be vast on a board no game reaches (a side
+  // without a king: nothing ever ends a line early), so the quiescence
+  // search polls too, and returns at once after "stop", "quit" or the time
+  // limit. Searches cut short are discarded above, whatever this returns.
+  if (++quiescence_poll > 50000) {
+    quiescence_poll = 0;
+    Poll_Input_And_Clock(&search_context);
+  }
+  if (search_context.stop_search) return 0;
 
   // Step 1. Static score: positional terms plus the incremental material.
   const int s = Evaluate(b) + b->eval;
