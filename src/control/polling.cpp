@@ -43,4 +43,5 @@ void Poll_Input_And_Clock(T_SearchContext* context) {
   if (elapsed < 0.01) elapsed = 0.01;
   if (context->time_limit > 0 && elapsed > context->time_limit) context->stop_search = 1;
   context->node_poll = 0;
+  quiescence_poll = 0;
 }

@@ -21,9 +21,9 @@ constexpr int Mate_Score_For(int ply) {
   return Us::sign * (1000 - ply) * 1000;
 }
 
-// Quiescence nodes since the last look at input and clock from inside the
-// quiescence search.
+// Quiescence nodes since the last look at input and clock.
 extern u32 quiescence_poll;
+inline constexpr u32 QUIESCENCE_POLL_INTERVAL = 1000000;
 
 namespace quiescence_detail {
 
@@ -61,10 +61,9 @@ int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
   // without a king: nothing ever ends a line early), so the quiescence
   // search polls too, and returns at once after "stop", "quit" or the time
   // limit. Searches cut short are discarded above, whatever this returns.
-  if (++quiescence_poll > 50000) {
-    quiescence_poll = 0;
-    Poll_Input_And_Clock(&search_context);
-  }
+  // Every poll restarts this count, so in ordinary searches the polling
+  // step's own count always comes first and keeps the usual cadence.
+  if (++quiescence_poll > QUIESCENCE_POLL_INTERVAL) Poll_Input_And_Clock(&search_context);
   if (search_context.stop_search) return 0;
 
   // Step 1. Static score: positional terms plus the incremental material.

@@ -32,6 +32,7 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
   // Step 1. Set up.
   int best = Us::colour ? -SCORE_INFINITE : SCORE_INFINITE;
   ctx->node_poll = 0;
+  quiescence_poll = 0;
   ctx->stop_search = 0;
   for (int ply = 0; ply < MAX_PLY; ++ply) killer_1[ply] = killer_2[ply] = 0;
   const u64 key = b->hash_key;
