@@ -1,5 +1,5 @@
 // Whatever a GUI or a broken pipe sends, the engine neither crashes nor
-// hangs, answers with its own texts, and ends with the designed status.
+// hangs, answers with its own texts, and ends with its usual status.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -7,10 +7,10 @@
 // the Elo difference with its 95% margin and the fault counts of both sides,
 // and writes every game as one JSON line to the log.
 //
-// usage: node match.mjs --engine PATH --opponent SPEC [--opponent SPEC ...]
+// usage: node match.mjs --engine PATH --opponent OPPONENT [--opponent OPPONENT ...]
 //          [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N]
 //          [--hash MB] [--seed N]
-//   SPEC: NAME=PATH[|Option Name=value|...], the options sent with setoption,
+//   OPPONENT: NAME=PATH[|Option Name=value|...], the options sent with setoption,
 //   for example "sf1400=/usr/games/stockfish|UCI_LimitStrength=true|UCI_Elo=1400"
 //   --games is per opponent; games come in pairs, one opening each, with
 //   colours swapped, and the opponents take turns pair by pair.
