@@ -18,7 +18,7 @@
 import { appendFileSync, writeFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 import { Chess } from 'chess.js';
-import { Engine, Failure, checkPv, playText } from './uci-engine.mjs';
+import { Engine, Failure, checkPv, gameOver, playText } from './uci-engine.mjs';
 
 const GRACE_MS = 5000; // a bestmove later than the clock plus this is a hang
 
@@ -153,15 +153,6 @@ async function stopEngine(e) {
 
 // --- One game ------------------------------------------------------------
 
-function gameOver(chess, plies, maxPlies) {
-  if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', reason: 'checkmate' };
-  if (chess.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
-  if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'insufficient material' };
-  if (chess.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'threefold repetition' };
-  if (chess.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: '50-move rule' };
-  if (plies >= maxPlies) return { result: '1/2-1/2', reason: `adjudicated after ${maxPlies} plies` };
-  return null;
-}
 
 // A side that runs out of time draws when the other side has no mating
 // material at all (bare king, or king and one minor piece).

@@ -8,7 +8,7 @@
 
 import { performance } from 'node:perf_hooks';
 import { Chess } from 'chess.js';
-import { Engine, Failure, checkPv, playText } from './uci-engine.mjs';
+import { Engine, Failure, checkPv, gameOver, playText } from './uci-engine.mjs';
 
 const MAX_PLIES = 200;          // adjudicated a draw after this many plies
 const BESTMOVE_GRACE_MS = 5000; // bestmove must come within the clock plus this
@@ -19,15 +19,6 @@ const OPENINGS = [
   ['e2e4', 'c7c5'], ['d2d4', 'g8f6'], ['e2e4', 'e7e6'], ['b1c3', 'c7c5'],
 ];
 
-function gameOver(chess, plies) {
-  if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', reason: 'checkmate' };
-  if (chess.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
-  if (chess.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'threefold repetition' };
-  if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'insufficient material' };
-  if (chess.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: '50-move rule' };
-  if (plies >= MAX_PLIES) return { result: '1/2-1/2', reason: `adjudicated after ${MAX_PLIES} plies` };
-  return null;
-}
 
 // Worst clock margin over the whole run: the least time left after a move.
 const margin = { left: Infinity, where: '' };
@@ -52,7 +43,7 @@ async function playGame(engines, game, baseMs, incMs) {
     await e.sync();
   }
 
-  let over = gameOver(chess, moves.length);
+  let over = gameOver(chess, moves.length, MAX_PLIES);
   while (!over) {
     const side = chess.turn();
     const ply = moves.length + 1;
@@ -114,7 +105,7 @@ async function playGame(engines, game, baseMs, incMs) {
       throw fail(`lost on time: ${Math.round(spent)} ms spent, clock ${Math.round(clock[side])} ms`);
     }
     clock[side] += incMs;
-    over = gameOver(chess, moves.length);
+    over = gameOver(chess, moves.length, MAX_PLIES);
   }
 
   // Lines written after the last bestmove ("ERROR from(Deepening)" comes

@@ -147,3 +147,15 @@ export function checkPv(line, fen) {
     }
   }
 }
+
+// How a game ends by the rules, or by adjudication after maxPlies; null
+// while it goes on.
+export function gameOver(chess, plies, maxPlies) {
+  if (chess.isCheckmate()) return { result: chess.turn() === 'w' ? '0-1' : '1-0', reason: 'checkmate' };
+  if (chess.isStalemate()) return { result: '1/2-1/2', reason: 'stalemate' };
+  if (chess.isThreefoldRepetition()) return { result: '1/2-1/2', reason: 'threefold repetition' };
+  if (chess.isInsufficientMaterial()) return { result: '1/2-1/2', reason: 'insufficient material' };
+  if (chess.isDrawByFiftyMoves()) return { result: '1/2-1/2', reason: '50-move rule' };
+  if (plies >= maxPlies) return { result: '1/2-1/2', reason: `adjudicated after ${maxPlies} plies` };
+  return null;
+}
