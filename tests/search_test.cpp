@@ -11,6 +11,7 @@
 #include "hash/zobrist.h"
 #include "search/ordering.h"
 #include "search/repetition.h"
+#include "search/quiescence.h"
 #include "search/search.h"
 
 namespace {

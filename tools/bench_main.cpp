@@ -5,8 +5,6 @@
 // "go depth N", and prints the total node count as the search's signature,
 // with the total time and speed. Any change of the signature is a change of
 // the search tree.
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,17 +12,15 @@
 #include <string>
 
 #include "bench_positions.h"
+#include "platform/platform.h"
 #include "uci/commands.h"
 #include "uci/dispatcher.h"
 #include "search/search.h"
 
 int main(int argc, char** argv) {
   const int depth = argc > 1 ? std::atoi(argv[1]) : BENCH_DEPTH;
-  // The engine's own output goes to /dev/null; the summary to the terminal.
-  std::fflush(stdout);
-  const int terminal = dup(1);
-  FILE* null_output = std::fopen("/dev/null", "w");
-  dup2(fileno(null_output), 1);
+  // The engine's own output goes to the null device; the summary to the terminal.
+  const int terminal = Silence_Standard_Output();
 
   const auto start = std::chrono::steady_clock::now();
   u64 total_nodes = 0;
@@ -40,8 +36,7 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  std::fflush(stdout);
-  dup2(terminal, 1);
+  Restore_Standard_Output(terminal);
   std::printf("positions %zu depth %d\n", sizeof bench_positions / sizeof bench_positions[0], depth);
   std::printf("Nodes searched  : %llu\n", (unsigned long long)total_nodes);
   std::printf("Total time (ms) : %lld\n", (long long)(seconds * 1000));

@@ -93,6 +93,7 @@ void Deepening(T_Bitboard* b, u8 depth, u8 infinite, double white_time, double b
   // Set-up: limits, a clean context, material and key from scratch, the key
   // history of the line, and the root list, generated once.
   const T_Limits limits = Derive_Limits(b, depth, infinite, white_time, black_time, time_per_move);
+  search_hooks = {Poll_Input_And_Clock, Report_Currmove};
   ctx->time_limit = limits.time_limit;
   ctx->node_poll = 0;
   ctx->stop_search = 0;

@@ -1,14 +1,16 @@
-// The polling step that stands between the principal search and the
-// quiescence search: every 50001 calls it looks at standard input ("stop",
-// "quit", "isready") and at the clock.
+// The driver's side of the search's polling: input and clock, and the
+// search clock.
 #pragma once
 
-#include "control/search_context.h"
-#include "search/quiescence.h"
+#include <cstdint>
 
-template <class Us>
-inline int Poll(T_SearchContext* context, T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
-  if (context->node_poll > 50000) Poll_Input_And_Clock(context);
-  ++context->node_poll;
-  return Quiescence<Us>(b, alpha, beta, ply, on_pv);
-}
+#include "search/search_context.h"
+
+extern int32_t iteration_start;  // clock readings in milliseconds
+extern int32_t clock_now;
+extern double elapsed;           // seconds since iteration_start, at least 0.01
+
+// Reads and acts on input and clock: "quit" ends the process, "stop" and a
+// passed time limit set the stop flag, "isready" is answered. Installed as
+// the search's poll hook.
+void Poll_Input_And_Clock(T_SearchContext* context);

@@ -1,6 +1,6 @@
 // Principal variation search with null move, late move reductions, check and
 // capture extensions, killers, hash move and repetition test.
-#include "control/polling.h"
+#include "search/poll_step.h"
 #include "hash/transposition.h"
 #include "hash/zobrist.h"
 #include "movegen/attacks.h"

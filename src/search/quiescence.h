@@ -5,12 +5,12 @@
 #pragma once
 
 #include "board/colour_traits.h"
-#include "control/search_context.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
 #include "position/make_move.h"
 #include "search/ordering.h"
 #include "search/pv.h"
+#include "search/search_context.h"
 
 inline constexpr int SCORE_INFINITE = 9999999;
 
@@ -21,8 +21,6 @@ constexpr int Mate_Score_For(int ply) {
   return Us::sign * (1000 - ply) * 1000;
 }
 
-// Quiescence nodes since the last look at input and clock.
-extern u32 quiescence_poll;
 inline constexpr u32 QUIESCENCE_POLL_INTERVAL = 1000000;
 
 namespace quiescence_detail {
@@ -63,7 +61,7 @@ int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
   // limit. Searches cut short are discarded above, whatever this returns.
   // Every poll restarts this count, so in ordinary searches the polling
   // step's own count always comes first and keeps the usual cadence.
-  if (++quiescence_poll > QUIESCENCE_POLL_INTERVAL) Poll_Input_And_Clock(&search_context);
+  if (++quiescence_poll > QUIESCENCE_POLL_INTERVAL) Poll_Now(&search_context);
   if (search_context.stop_search) return 0;
 
   // Step 1. Static score: positional terms plus the incremental material.

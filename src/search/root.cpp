@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "board/board.h"
-#include "control/move_text.h"
 #include "hash/transposition.h"
 #include "hash/zobrist.h"
 #include "movegen/attacks.h"
 #include "search/ordering.h"
+#include "search/quiescence.h"
 #include "search/repetition.h"
 #include "search/search.h"
 
@@ -68,7 +68,7 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
     }
     ++ctx->nodes;
     root_outcome.legal_move = true;
-    Report_Currmove(list, number, place, depth);
+    search_hooks.report_currmove(list, number, place, depth);
     pv_line[0] = move;
     Hash_Key_Update<Us>(list, place, b, &undo);
     search_keys[1] = b->hash_key;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "control/polling.h"
+#include "search/search_context.h"
 #include "movegen/move.h"
 
 int Search_White(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply,

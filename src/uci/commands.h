@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "control/input.h"
+#include "platform/platform.h"
 
 extern char command_line[LINE_CAPACITY];
 

@@ -24,6 +24,7 @@
 #include "eval/eval_tables.h"
 #include "hash/transposition.h"
 #include "hash/zobrist.h"
+#include "platform/platform.h"
 #include "uci/commands.h"
 #include "uci/dispatcher.h"
 
@@ -92,7 +93,7 @@ void Dispatch_Line(const char* line) {
 }
 
 int Main_Loop() {
-  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  Setup_Standard_Streams();
   while (Read_Line(command_line)) Dispatch();
   return 0;
 }

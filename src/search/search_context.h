@@ -1,0 +1,43 @@
+// The search context, shared by the driver, the root and principal searches
+// and the polling step, and the hooks through which the search asks the
+// layer that drives it to look at input and clock and to report root moves.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "movegen/move.h"
+#include "platform/platform.h"
+
+struct T_SearchContext {
+  u16 node_poll;    // polling calls since the last look at input and clock
+  u8 stop_search;   // 1: every search node returns at once
+  u64 nodes;        // legal moves made by root and principal search this iteration
+  char poll_line[LINE_CAPACITY];
+  u8 best_from;     // squares of the best root move so far
+  u8 best_to;
+  u8 null_move_on;
+  double time_limit;  // hard limit on one iteration, seconds; applied only when above 0
+};
+
+extern T_SearchContext search_context;
+
+// Installed by the driver before it searches; until then they do nothing,
+// so the searches can also run on their own (tests, tools).
+struct T_Search_Hooks {
+  // Reads and acts on input and clock: may set stop_search or end the process.
+  void (*poll)(T_SearchContext* context);
+  // Tells the interface which root move is being searched.
+  void (*report_currmove)(const T_List* list, u8 number, u8 index, u8 depth);
+};
+extern T_Search_Hooks search_hooks;
+
+// Quiescence nodes since the last look at input and clock.
+extern u32 quiescence_poll;
+
+// A look at input and clock; both polling counts start again after it.
+inline void Poll_Now(T_SearchContext* context) {
+  search_hooks.poll(context);
+  context->node_poll = 0;
+  quiescence_poll = 0;
+}
