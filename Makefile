@@ -1,8 +1,10 @@
 # Convenience front end over CMake.
 BUILD ?= build
 JOBS ?= 2
+WINDOWS_BUILD ?= build-windows
+WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: build run test sanitize perft-deep clean
+.PHONY: build run test sanitize perft-deep clean windows test-windows dist
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -22,12 +24,31 @@ sanitize:
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# Windows: engine.exe, perft.exe and bench.exe, cross-built with mingw-w64
+# (installed when missing, with wine for the tests).
+windows:
+	tools/install-windows-deps.sh
+	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target engine perft bench
+
+# The whole test suite, cross-built for Windows and run under wine.
+test-windows: windows
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Release binaries in dist/: Linux (static) and Windows, each portable
+# x86-64 and x86-64-v3, with SHA256SUMS; every one checked by its bench
+# node total.
+dist:
+	tools/install-windows-deps.sh
+	tools/make-dist.sh
+
 # Deep perft of the published positions (minutes, not part of `make test`).
 perft-deep: build
 	tools/perft-deep.sh $(BUILD)/perft
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize $(WINDOWS_BUILD) build-dist dist
 
 # libFuzzer runs of the fuzz targets under clang's sanitizers, one after the
 # other (FUZZ_SECONDS per target; not part of `make test`).
