@@ -2,6 +2,7 @@
 // number is a change of the search and must be explained in its commit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -12,8 +13,21 @@ namespace {
 
 constexpr unsigned long long BENCH_SIGNATURE = 6035843;
 
+#ifdef _WIN32
+// cmd.exe runs the command: Windows separators, and quotes for blanks.
+FILE* Start_Bench() {
+  std::string path = BENCH_BINARY;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return _popen(("\"" + path + "\"").c_str(), "r");
+}
+int Close_Bench(FILE* pipe) { return _pclose(pipe); }
+#else
+FILE* Start_Bench() { return popen(BENCH_BINARY, "r"); }
+int Close_Bench(FILE* pipe) { return pclose(pipe); }
+#endif
+
 TEST(Bench, SignatureIsUnchanged) {
-  FILE* pipe = popen(BENCH_BINARY, "r");
+  FILE* pipe = Start_Bench();
   ASSERT_NE(pipe, nullptr);
   char line[256];
   unsigned long long nodes = 0;
@@ -21,7 +35,7 @@ TEST(Bench, SignatureIsUnchanged) {
     if (std::sscanf(line, "Nodes searched : %llu", &nodes) == 1) break;
   while (std::fgets(line, sizeof line, pipe)) {
   }
-  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(Close_Bench(pipe), 0);
   EXPECT_EQ(nodes, BENCH_SIGNATURE);
 }
 

@@ -1,67 +1,7 @@
+// Line reading over the per-system Fill.
 #include "engine_process.h"
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstring>
-
-Engine_Process::Engine_Process(const std::string& binary) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    execl(binary.c_str(), binary.c_str(), (char*)nullptr);
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  to_engine_ = in[1];
-  from_engine_ = out[0];
-  signal(SIGPIPE, SIG_IGN);
-}
-
-Engine_Process::~Engine_Process() {
-  Close_Input();
-  if (from_engine_ >= 0) close(from_engine_);
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-}
-
-void Engine_Process::Send(const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(to_engine_, text.data() + done, text.size() - done);
-    if (n <= 0) return;
-    done += (size_t)n;
-  }
-}
-
-void Engine_Process::Close_Input() {
-  if (to_engine_ >= 0) close(to_engine_);
-  to_engine_ = -1;
-}
-
-bool Engine_Process::Fill(int timeout_ms) {
-  if (eof_) return false;
-  pollfd p{from_engine_, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return false;
-  char chunk[65536];
-  ssize_t n = read(from_engine_, chunk, sizeof chunk);
-  if (n <= 0) {
-    eof_ = true;
-    return false;
-  }
-  buffer_.append(chunk, (size_t)n);
-  return true;
-}
 
 bool Engine_Process::Read_Line(std::string* line, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -96,18 +36,4 @@ std::string Engine_Process::Read_All(int timeout_ms) {
   std::string all;
   all.swap(buffer_);
   return all;
-}
-
-int Engine_Process::Wait(int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    int status;
-    pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    usleep(2000);
-  }
-  return -1;
 }

@@ -1,5 +1,6 @@
 // Runs the built engine as a child process with pipes on its standard input
-// and output, the way a GUI does.
+// and output, the way a GUI does. The start, the pipes' ends and the wait are
+// per system (engine_process_posix.cpp, engine_process_windows.cpp).
 #pragma once
 
 #include <string>
@@ -24,8 +25,16 @@ class Engine_Process {
   int Wait(int timeout_ms = 10000);
 
  private:
+#ifdef _WIN32
+  void* process_ = nullptr;  // HANDLEs
+  void* to_engine_ = nullptr;
+  void* from_engine_ = nullptr;
+#else
   int pid_ = -1, to_engine_ = -1, from_engine_ = -1;
+#endif
   std::string buffer_;
   bool eof_ = false;
+  // Appends what arrives within the timeout to buffer_; false on timeout
+  // and at the end of output (then eof_).
   bool Fill(int timeout_ms);
 };

@@ -1,10 +1,23 @@
 // Transposition table: sizing, the per-slot replacement rule, the probe rules
 // per colour and bound, moving the stored move first, and the fatal messages.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine_process.h"
@@ -216,6 +229,7 @@ TEST_F(HashTable, MoveFirst) {
 
 // Runs `body` in a child whose standard output goes to a pipe; returns what
 // it wrote and its exit status.
+#ifndef _WIN32
 template <class Body>
 std::string Child_Output(Body body, int* status) {
   int fds[2];
@@ -238,6 +252,42 @@ std::string Child_Output(Body body, int* status) {
   *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return output;
 }
+#else
+// Windows has no fork: the test program starts itself again with only the
+// current test selected (GTEST_FILTER) and HASH_FATAL_CHILD set. There the
+// test's body runs after a marker line, and everything that follows the
+// marker is the body's output.
+template <class Body>
+std::string Child_Output(Body body, int* status) {
+  static const std::string marker = "--- output of the child ---\n";
+  if (std::getenv("HASH_FATAL_CHILD")) {
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);  // as the engine's own start-up sets it
+    std::fputs(marker.c_str(), stdout);
+    std::fflush(stdout);
+    body();
+    std::_Exit(99);  // the body must end the process itself
+  }
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string(test->test_suite_name()) + "." + test->name();
+  char self[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, self, sizeof self);
+  EXPECT_TRUE(length > 0 && length < sizeof self);
+  char saved_filter[4096];
+  const DWORD saved = GetEnvironmentVariableA("GTEST_FILTER", saved_filter, sizeof saved_filter);
+  SetEnvironmentVariableA("GTEST_FILTER", filter.c_str());
+  SetEnvironmentVariableA("HASH_FATAL_CHILD", "1");
+  Engine_Process child(self);
+  SetEnvironmentVariableA("GTEST_FILTER", saved > 0 && saved < sizeof saved_filter ? saved_filter : nullptr);
+  SetEnvironmentVariableA("HASH_FATAL_CHILD", nullptr);
+  child.Close_Input();
+  const std::string output = child.Read_All(60000);
+  *status = child.Wait(60000);
+  const size_t at = output.find(marker);
+  if (at == std::string::npos) return "no marker in the child's output: " + output;
+  return output.substr(at + marker.size());
+}
+#endif
 
 TEST(HashFatal, ResizeWithoutTable) {
   int status = 0;
@@ -253,6 +303,9 @@ TEST(HashFatal, ResizeWithoutTable) {
 
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(HashFatal, AllocationFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a memory limit on one process; wine does not enforce a job's memory limit";
+#else
   int status = 0;
   const std::string output = Child_Output(
       [] {
@@ -264,6 +317,7 @@ TEST(HashFatal, AllocationFails) {
       &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(output, no_memory);
+#endif
 }
 #endif
 

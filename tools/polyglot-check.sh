@@ -4,6 +4,8 @@
 # in tests/e2e/polyglot-check.mjs). Installs polyglot and the client's
 # packages when missing. Exits non-zero on any failure.
 # usage: tools/polyglot-check.sh [ENGINE_BINARY=build/engine] [ENGINE_MOVES=6]
+#   ENGINE_BINARY may be a script that starts the engine (the Windows build
+#   passes one that runs engine.exe under wine behind win_relay.exe).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 engine="$(realpath "${1:-$root/build/engine}")"

@@ -37,12 +37,16 @@ inline void Init_Engine_Tables() {
   Eval_Init();
 }
 
-// Points a standard descriptor at /dev/null: the engine writes its replies
-// and reads pending input through descriptors 1 and 0, and neither may reach
-// the fuzzer's terminal or its real input.
+// Points a standard descriptor at the null device: the engine writes its
+// replies and reads pending input through descriptors 1 and 0, and neither
+// may reach the fuzzer's terminal or its real input.
 inline void Redirect_To_Null(int descriptor, int flags) {
+#ifdef _WIN32
+  int null_fd = open("NUL", flags);
+#else
   int null_fd = open("/dev/null", flags);
-  if (null_fd < 0) Fail("cannot open /dev/null");
+#endif
+  if (null_fd < 0) Fail("cannot open the null device");
   if (dup2(null_fd, descriptor) < 0) Fail("cannot redirect a standard descriptor");
   close(null_fd);
 }

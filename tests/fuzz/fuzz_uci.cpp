@@ -7,7 +7,17 @@
 // a board full of queens and one king missing runs for hours. Besides
 // the sanitizers, the engine's own self-checks must stay silent: an "ERROR"
 // line in its output fails the input.
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,6 +64,30 @@ bool Make_Safe(std::string* line) {
   return true;
 }
 
+// A file for the engine's output that lasts as long as the process.
+int Open_Output() {
+#ifdef _WIN32
+  char directory[MAX_PATH], name[MAX_PATH];
+  if (!GetTempPathA(sizeof directory, directory) || !GetTempFileNameA(directory, "fuz", 0, name)) return -1;
+  const HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  return _open_osfhandle((intptr_t)file, _O_RDWR | _O_BINARY);
+#else
+  return memfd_create("engine_output", 0);
+#endif
+}
+
+// Reads the output into `text`, already of the output's size; the file
+// position is left anywhere (Start_Output sets it again).
+bool Read_Output(std::string* text) {
+#ifdef _WIN32
+  return _lseek(output_fd, 0, SEEK_SET) == 0 && _read(output_fd, text->data(), (unsigned)text->size()) == (int)text->size();
+#else
+  return pread(output_fd, text->data(), text->size(), 0) == (ssize_t)text->size();
+#endif
+}
+
 void Start_Output() {
   std::fflush(stdout);
   if (ftruncate(output_fd, 0) != 0 || lseek(output_fd, 0, SEEK_SET) != 0) fuzz::Fail("cannot reset the output");
@@ -63,7 +97,7 @@ void Check_Output() {
   std::fflush(stdout);
   const off_t size = lseek(output_fd, 0, SEEK_CUR);
   std::string text((size_t)size, '\0');
-  if (size > 0 && pread(output_fd, text.data(), (size_t)size, 0) != size) fuzz::Fail("cannot read the output");
+  if (size > 0 && !Read_Output(&text)) fuzz::Fail("cannot read the output");
   if (Starts_With(text, "ERROR") || text.find("\nERROR") != std::string::npos) fuzz::Fail("the engine reported an ERROR");
 }
 
@@ -72,7 +106,7 @@ void Check_Output() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (output_fd < 0) {
     fuzz::Redirect_To_Null(0, O_RDONLY);  // the search's polling reads descriptor 0
-    output_fd = memfd_create("engine_output", 0);
+    output_fd = Open_Output();
     if (output_fd < 0 || dup2(output_fd, 1) < 0) fuzz::Fail("cannot capture the output");
   }
   std::vector<std::string> lines{"uci", "isready", "ucinewgame", "position startpos"};

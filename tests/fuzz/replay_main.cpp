@@ -17,7 +17,7 @@ namespace {
 void Replay_File(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::fprintf(stderr, "replay %s\n", path.c_str());
+  std::fprintf(stderr, "replay %s\n", path.string().c_str());
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
