@@ -2,6 +2,7 @@
 // a plain square-by-square evaluator, and colour symmetry over real games.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -222,6 +223,28 @@ TEST(Eval, ColourFlipSymmetryOnRealPositions) {
   std::cout << "[ info ] " << fens.size() << " positions, " << wrapping
             << " with a middlegame king on the a- or h-file (only the king step checked loosely), "
             << wrapping_asymmetric << " of them actually asymmetric\n";
+}
+
+// The pawn term is cached on the two pawn sets and the sides' phases: the
+// same pawns with other pieces (here the queens and rooks taken off, which
+// moves a side into its endgame) must not reuse an entry of another phase,
+// and a second look must give the same score as the first.
+TEST(Eval, PawnCacheGivesTheScoreComputedAfresh) {
+  Eval_Init();
+  int phase_changes = 0;
+  for (const std::string& fen : Real_Positions()) {
+    const T_Bitboard board = From_Fen(fen);
+    std::string placement = fen.substr(0, fen.find(' '));
+    for (char& c : placement)
+      if (std::strchr("qQrR", c)) c = '1';  // an empty square: the FEN reader adds up digits
+    const T_Bitboard lighter = From_Fen(placement + fen.substr(fen.find(' ')));
+    if (Non_Pawn_Material_White(&lighter) != Non_Pawn_Material_White(&board)) ++phase_changes;
+    for (int pass = 0; pass < 2; ++pass) {
+      EXPECT_EQ(Evaluate(&board), Reference_Evaluate(board)) << fen;
+      EXPECT_EQ(Evaluate(&lighter), Reference_Evaluate(lighter)) << fen;
+    }
+  }
+  EXPECT_GT(phase_changes, 100);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "eval/evaluate.h"
+
 int32_t value_pawn, value_knight, value_bishop, value_rook, value_queen, value_king;
 int32_t piece_value[7];
 int32_t phase_value[7];
@@ -105,4 +107,5 @@ void Eval_Init() {
   std::memcpy(pst_king_end, default_king_end, 64);
   Fill_By_Rank(pst_pawn_end, {0, 0, 10, 20, 30, 40, 50, 0});
   Fill_By_Rank(passed_pawn_bonus, {0, 0, 20, 30, 50, 70, 150, 0});
+  Pawn_Cache_Clear();
 }

@@ -132,7 +132,41 @@ int32_t Piece_Term(const T_Bitboard* b) {
   return Us::sign * score;
 }
 
+// The pawn term of both sides depends only on the two pawn sets and on each
+// side's phase, so a small cache of it returns the very same number. Every
+// entry holds its whole key; Eval_Init empties the cache, since the term also
+// reads the tables it sets.
+struct T_Pawn_Entry {
+  u64 white_pawns, black_pawns;
+  int32_t score;
+  u8 key_phases;  // PAWN_ENTRY_USED plus the endgame flag of each side
+};
+constexpr u8 PAWN_ENTRY_USED = 4;
+constexpr int PAWN_CACHE_BITS = 13;  // 8192 entries, 192 KB: stays in the second-level cache
+T_Pawn_Entry pawn_cache[1 << PAWN_CACHE_BITS];
+
+inline T_Pawn_Entry& Pawn_Entry(u64 white_pawns, u64 black_pawns) {
+  const u64 mixed = (white_pawns ^ (black_pawns * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
+  return pawn_cache[mixed >> (64 - PAWN_CACHE_BITS)];
+}
+
+int32_t Cached_Pawns(const T_Bitboard* b, u16 white_material, u16 black_material) {
+  const u64 white_pawns = b->white_piece[PAWN], black_pawns = b->black_piece[PAWN];
+  const u8 phases = PAWN_ENTRY_USED | (white_material <= endgame_threshold ? 1 : 0) |
+                    (black_material <= endgame_threshold ? 2 : 0);
+  T_Pawn_Entry& entry = Pawn_Entry(white_pawns, black_pawns);
+  if (entry.key_phases == phases && entry.white_pawns == white_pawns && entry.black_pawns == black_pawns)
+    return entry.score;
+  const int32_t score = Eval_Pawns(b, white_material, black_material);
+  entry = {white_pawns, black_pawns, score, phases};
+  return score;
+}
+
 }  // namespace
+
+void Pawn_Cache_Clear() {
+  for (T_Pawn_Entry& entry : pawn_cache) entry = {};
+}
 
 u16 Non_Pawn_Material_White(const T_Bitboard* board) { return Non_Pawn_Material<White_Traits>(board); }
 u16 Non_Pawn_Material_Black(const T_Bitboard* board) { return Non_Pawn_Material<Black_Traits>(board); }
@@ -161,7 +195,7 @@ u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
 int32_t Evaluate(const T_Bitboard* board) {
   const u16 white_material = Non_Pawn_Material_White(board);
   const u16 black_material = Non_Pawn_Material_Black(board);
-  return Eval_Kings(board, white_material, black_material) + Eval_Pawns(board, white_material, black_material) +
+  return Eval_Kings(board, white_material, black_material) + Cached_Pawns(board, white_material, black_material) +
          Eval_Pieces(board);
 }
 

@@ -16,5 +16,7 @@ u16 Non_Pawn_Material_Black(const T_Bitboard* board);
 int32_t Eval_Kings(const T_Bitboard* board, u16 white_material, u16 black_material);
 int32_t Eval_Pawns(const T_Bitboard* board, u16 white_material, u16 black_material);
 int32_t Eval_Pieces(const T_Bitboard* board);
+// Empties the cache of the pawn term (the tables it reads have been set).
+void Pawn_Cache_Clear();
 // Squares the rook on `square` attacks along its own file, own pieces excluded.
 u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own);
