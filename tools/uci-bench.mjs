@@ -1,10 +1,12 @@
-// node tools/uci-bench.mjs ENGINE [ARGS...]
+// node tools/uci-bench.mjs [--transcript] ENGINE [ARGS...]
 //
 // The bench through UCI: the bench positions searched to the bench depth in
 // one engine process, as the bench tool does (uci, isready, ucinewgame, then
 // position and go depth for each, waiting for every bestmove), and the node
 // counts of all "info" lines summed. Checks a built engine binary itself,
-// such as a release artifact, against the bench signature.
+// such as a release artifact, against the bench signature. --transcript
+// also prints every line the engine wrote, the nps figure masked, so that
+// two builds' transcripts can be compared with diff.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
@@ -13,9 +15,12 @@ const header = readFileSync(new URL('./bench_positions.h', import.meta.url), 'ut
 const depth = Number(/BENCH_DEPTH = (\d+)/.exec(header)[1]);
 const fens = [...header.matchAll(/^\s*"([^"]+)",?$/gm)].map((m) => m[1]);
 
-const [binary, ...args] = process.argv.slice(2);
+const command = process.argv.slice(2);
+const transcript = command[0] === '--transcript';
+if (transcript) command.shift();
+const [binary, ...args] = command;
 if (!binary) {
-  console.error('usage: node tools/uci-bench.mjs ENGINE [ARGS...]');
+  console.error('usage: node tools/uci-bench.mjs [--transcript] ENGINE [ARGS...]');
   process.exit(2);
 }
 const engine = spawn(binary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
@@ -23,6 +28,7 @@ const lines = createInterface({ input: engine.stdout });
 let waiting = null;
 let nodes = 0;
 lines.on('line', (line) => {
+  if (transcript) console.log(line.replace(/^info  nps -?\d+/, 'info  nps N'));
   if (line.startsWith('ERROR')) console.error(line);
   const counted = / nodes (-?\d+) /.exec(line);
   if (line.startsWith('info  nps') && counted) nodes += Number(counted[1]);
