@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "build_speed.h"
 #include "engine_process.h"
 
 namespace {
@@ -171,11 +172,11 @@ TEST(Hostile, VastCaptureTreesStillObeyStopQuitAndClock) {
     engine.Read_Until("readyok");
     usleep(300000);
     engine.Send_Line("isready");
-    std::vector<std::string> ready = engine.Read_Until("readyok", 5000);
+    std::vector<std::string> ready = engine.Read_Until("readyok", 5000 * SLOW_BUILD_FACTOR);
     ASSERT_FALSE(ready.empty());
     EXPECT_EQ(ready.back(), "readyok ");
     engine.Send_Line("stop");
-    std::vector<std::string> lines = engine.Read_Until("bestmove", 2000);
+    std::vector<std::string> lines = engine.Read_Until("bestmove", 2000 * SLOW_BUILD_FACTOR);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(Starts(lines.back(), "bestmove ")) << lines.back();
     for (const std::string& line : lines) EXPECT_EQ(line.find(" score mate "), std::string::npos) << line;
@@ -183,7 +184,8 @@ TEST(Hostile, VastCaptureTreesStillObeyStopQuitAndClock) {
   {
     Engine_Process engine;
     engine.Send("uci\nisready\n" + position + "\ngo wtime 2000 btime 2000\n");
-    std::vector<std::string> lines = engine.Read_Until("bestmove", 5000);  // hard limit: 50 x 2 s / 240
+    // hard limit: 50 x 2 s / 240
+    std::vector<std::string> lines = engine.Read_Until("bestmove", 5000 * SLOW_BUILD_FACTOR);
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(Starts(lines.back(), "bestmove ")) << lines.back();
   }
@@ -192,7 +194,7 @@ TEST(Hostile, VastCaptureTreesStillObeyStopQuitAndClock) {
     engine.Send("uci\nisready\n" + position + "\ngo depth 2\n");
     usleep(300000);
     engine.Send_Line("quit");
-    EXPECT_EQ(engine.Wait(5000), 1);
+    EXPECT_EQ(engine.Wait(5000 * SLOW_BUILD_FACTOR), 1);
   }
 }
 

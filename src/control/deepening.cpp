@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "control/limits.h"
 #include "control/move_text.h"
 #include "control/polling.h"
 #include "eval/evaluate.h"
@@ -15,34 +16,19 @@ u64 search_total_nodes;
 
 namespace {
 
-struct T_Limits {
-  double time_budget;  // share of the clock one iteration may use; -1.0: none
-  double time_limit;   // hard limit on one iteration
-  u8 depth_limit;
-};
-
-T_Limits Derive_Limits(const T_Bitboard* b, u8 depth, u8 infinite, double white_time, double black_time,
-                       double time_per_move) {
-  const int moves_played = game_keys_count / 2;
-  int moves_to_come = 80 - moves_played;
-  if (moves_to_come < 40) moves_to_come = 40;
-  const double own_time = b->colour_move ? white_time : black_time;
-  T_Limits limits{-1.0, 0, depth};
-  if (own_time != -1.0) limits.time_budget = own_time / (3 * moves_to_come);
-  if (time_per_move != -1.0) limits.time_budget = time_per_move;
-  limits.time_limit = 50 * limits.time_budget;
-  if (limits.time_budget != -1.0) limits.depth_limit = 50;
-  if (infinite) limits.depth_limit = 50;
-  else if (limits.depth_limit == 0) limits.depth_limit = 1;
-  return limits;
-}
-
 // The result of a root iteration: what "bestmove" and "info" report.
 struct T_Result {
   int score;  // white-relative
   u8 from, to;
   T_PV line;
 };
+
+// Full moves to the mate whose ply the score `s` (side to move's view)
+// encodes: positive when the side to move mates, negative when it is mated.
+int Mate_In_Moves(int s) {
+  const int ply = (1000000 - (s < 0 ? -s : s)) / 1000;
+  return s > 0 ? (ply + 1) / 2 : -(ply / 2);
+}
 
 void Print_Info(const T_Bitboard* b, u8 depth, const T_Result& result, u64 nodes, double duration, bool* mate) {
   const int length = result.line.length;
@@ -51,8 +37,7 @@ void Print_Info(const T_Bitboard* b, u8 depth, const T_Result& result, u64 nodes
   int n = std::snprintf(text, 128, "info  nps %d depth %d seldepth %d", (int32_t)(u32)(u64)(int64_t)(nodes / duration),
                         depth, length);
   *mate = s > 900000 || s < -900000;
-  if (s > 900000) n += std::snprintf(text + n, 64, " score mate %d", length);
-  else if (s < -900000) n += std::snprintf(text + n, 64, " score mate %d", -length);
+  if (*mate) n += std::snprintf(text + n, 64, " score mate %d", Mate_In_Moves(s));
   else n += std::snprintf(text + n, 64, " score cp %d", s);
   n += std::snprintf(text + n, 64, " nodes %d pv ", (int32_t)(u32)nodes);
   for (int k = 0; k < length; ++k) {
@@ -85,63 +70,48 @@ int First_Legal_Move(T_Bitboard* b, T_List* list) {
   return 0;
 }
 
-}  // namespace
+// Does the iteration just searched give the search's result? One cut short
+// by the stop flag searched only some root moves; see
+// Stopped_Iteration_Stands.
+bool Iteration_Result_Stands(const T_Bitboard* b, int score, bool have_result, const T_Result& last) {
+  if (!search_context.stop_search || !root_outcome.legal_move) return true;
+  if (root_outcome.completed_moves == 0) return false;
+  return !have_result || Stopped_Iteration_Stands(b->colour_move, pv_best.move[0], score, last.line.move[0], last.score);
+}
 
-void Deepening(T_Bitboard* b, u8 depth, u8 infinite, double white_time, double black_time, double time_per_move) {
-  T_SearchContext* ctx = &search_context;
-
-  // Set-up: limits, a clean context, material and key from scratch, the key
-  // history of the line, and the root list, generated once.
-  const T_Limits limits = Derive_Limits(b, depth, infinite, white_time, black_time, time_per_move);
+void Set_Up_Polling(const T_Limits& limits) {
   search_hooks = {Poll_Input_And_Clock, Report_Currmove};
-  ctx->time_limit = limits.time_limit;
-  ctx->node_poll = 0;
-  ctx->stop_search = 0;
-  const int test_eval = b->eval = Eval_Material(b);
-  Hash_Key_From_Scratch(b);
-  const u64 test_hash = b->hash_key;
-  Fill_Search_Keys(test_hash);
-  T_List list;
-  Generate_All(b, &list);
+  search_context.time_limit = limits.iteration_limit;
+  search_context.node_poll = 0;
+  search_context.stop_search = 0;
+  search_limit = limits.search_limit;
+  end_of_input_stops = limits.wait_for_stop;
+}
 
-  T_Result result{0, 0, 0, {}};
-  bool have_result = false, mate = false, legal_move = true;
-  for (u8 d = 1; d <= limits.depth_limit && d <= 50 && !mate && !ctx->stop_search; ++d) {
-    ctx->nodes = 0;
-    iteration_start = Clock_Milliseconds();
-    const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
-    clock_now = Clock_Milliseconds();
-    double duration = (clock_now - iteration_start) / 1000.0;
-    if (duration < 0.01) duration = 0.01;
-    elapsed = duration;
-    search_total_nodes += ctx->nodes;
-    legal_move = root_outcome.legal_move;
-
-    // An iteration cut short keeps what its finished root moves found; if
-    // none finished, the previous iteration's result stands.
-    if (!ctx->stop_search || root_outcome.completed_moves > 0 || !legal_move) {
-      result = {score, ctx->best_from, ctx->best_to, {}};
-      PV_Save(&result.line);
-      have_result = true;
-    } else if (!have_result) {
-      // Nothing was searched to the end: play a legal move, claim no score.
-      const int move = First_Legal_Move(b, &list);
-      result = {0, Move_From(move), Move_To(move), {}};
-      result.line.move[0] = move;
-      result.line.length = 1;
-      have_result = true;
-    }
-    ctx->best_from = result.from;
-    ctx->best_to = result.to;
-    PV_Restore(&result.line);
-
-    if (b->eval != test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
-    if (b->hash_key != test_hash) Print_Hash_Error();
-    Print_Info(b, d, result, ctx->nodes, duration, &mate);
-    if (limits.time_budget != -1.0 && limits.time_budget < duration && d >= 2) break;
+// Takes the iteration's result where it stands, and leaves the search's
+// result in the context and in pv_best, where the next iteration and
+// "bestmove" find it.
+void Keep_Result(T_Bitboard* b, T_List* list, int score, T_Result* result, bool* have_result) {
+  T_SearchContext* ctx = &search_context;
+  if (Iteration_Result_Stands(b, score, *have_result, *result)) {
+    *result = {score, ctx->best_from, ctx->best_to, {}};
+    PV_Save(&result->line);
+    *have_result = true;
+  } else if (!*have_result) {
+    // Nothing was searched to the end: play a legal move, claim no score.
+    const int move = First_Legal_Move(b, list);
+    *result = {0, Move_From(move), Move_To(move), {}};
+    result->line.move[0] = move;
+    result->line.length = 1;
+    *have_result = true;
   }
+  ctx->best_from = result->from;
+  ctx->best_to = result->to;
+  PV_Restore(&result->line);
+}
 
-  if (b->hash_key != test_hash) Print_Hash_Error();
+void Print_Bestmove(bool legal_move) {
+  const T_SearchContext* ctx = &search_context;
   if (!legal_move) {
     std::printf("bestmove 0000\n");  // the null move: nothing can be played
     return;
@@ -152,4 +122,52 @@ void Deepening(T_Bitboard* b, u8 depth, u8 infinite, double white_time, double b
               '1' + ctx->best_to / 8, first_move + 4);
   if (ctx->best_from != Move_From(pv_best.move[0])) std::printf("ERROR from(Deepening)\n");
   if (ctx->best_to != Move_To(pv_best.move[0])) std::printf("ERROR to(Deepening)\n");
+}
+
+}  // namespace
+
+bool Stopped_Iteration_Stands(bool white_to_move, int move, int score, int last_move, int last_score) {
+  if (move == last_move) return true;
+  return white_to_move ? score > last_score : score < last_score;
+}
+
+void Deepening(T_Bitboard* b, const T_Go_Values& go) {
+  T_SearchContext* ctx = &search_context;
+
+  // Set-up: limits, a clean context, material and key from scratch, the key
+  // history of the line, and the root list, generated once.
+  search_start = Clock_Milliseconds();
+  const T_Limits limits = Derive_Limits(go, b->colour_move != 0, game_keys_count);
+  Set_Up_Polling(limits);
+  const int test_eval = b->eval = Eval_Material(b);
+  Hash_Key_From_Scratch(b);
+  const u64 test_hash = b->hash_key;
+  Fill_Search_Keys(test_hash);
+  T_List list;
+  Generate_All(b, &list);
+
+  T_Result result{0, 0, 0, {}};
+  bool have_result = false, mate = false, legal_move = true;
+  for (u8 d = 1; d <= limits.depth_limit && !mate && !ctx->stop_search; ++d) {
+    ctx->nodes = 0;
+    iteration_start = Clock_Milliseconds();
+    const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
+    clock_now = Clock_Milliseconds();
+    double duration = (clock_now - iteration_start) / 1000.0;
+    if (duration < 0.01) duration = 0.01;
+    elapsed = duration;
+    search_total_nodes += ctx->nodes;
+    legal_move = root_outcome.legal_move;
+    Keep_Result(b, &list, score, &result, &have_result);
+
+    if (b->eval != test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
+    if (b->hash_key != test_hash) Print_Hash_Error();
+    Print_Info(b, d, result, ctx->nodes, duration, &mate);
+    if (limits.time_budget != -1.0 && limits.time_budget < duration && d >= 2) break;
+    if (limits.search_limit > 0 && Search_Seconds() > limits.search_limit) break;
+  }
+  if (limits.wait_for_stop && !ctx->stop_search) Wait_For_Stop(ctx);
+
+  if (b->hash_key != test_hash) Print_Hash_Error();
+  Print_Bestmove(legal_move);
 }

@@ -3,7 +3,14 @@
 #pragma once
 
 #include "board/board.h"
+#include "control/limits.h"
 
-// Times in seconds, -1.0 when not given; depth 0 when not given.
-void Deepening(T_Bitboard* position, u8 depth, u8 infinite, double white_time, double black_time,
-               double time_per_move);
+void Deepening(T_Bitboard* position, const T_Go_Values& go);
+
+// Does an iteration that a stop cut short replace the last iteration's
+// result? Only some of its root moves finished, and the last best move need
+// not be among them: it is searched first only while the root's table entry
+// keeps it, and another store can evict that. So the best finished move
+// (`move`, `score`) replaces the last result only when it is the same move
+// or scores better for the side to move. Scores are white-relative.
+bool Stopped_Iteration_Stands(bool white_to_move, int move, int score, int last_move, int last_score);

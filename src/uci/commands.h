@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "control/limits.h"
 #include "platform/platform.h"
 
 extern char command_line[LINE_CAPACITY];
@@ -10,6 +11,8 @@ extern char command_line[LINE_CAPACITY];
 void Position_Command(T_Bitboard* bitboard);
 // "go": reads the limits and searches; returns after "bestmove".
 void Go_Command(T_Bitboard* bitboard);
+// The values of a "go" line; the line itself is left as it is.
+T_Go_Values Parse_Go_Line(const char* line);
 // Creates and clears the default table if none exists yet (a "go" or
 // "ucinewgame" before the first "uci").
 void Ensure_Hash_Table();

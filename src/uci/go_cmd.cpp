@@ -15,10 +15,10 @@ long long Read_Integer(const char* text) { return std::strtoll(text, nullptr, 10
 
 }  // namespace
 
-void Go_Command(T_Bitboard* b) {
-  std::memcpy(go_tokens, command_line, sizeof go_tokens);
-  u8 depth = 0, infinite = 0;
-  double white_time = -1.0, black_time = -1.0, time_per_move = -1.0;
+T_Go_Values Parse_Go_Line(const char* line) {
+  std::strncpy(go_tokens, line, sizeof go_tokens - 1);
+  go_tokens[sizeof go_tokens - 1] = '\0';
+  T_Go_Values go;
   char* rest = nullptr;
   strtok_r(go_tokens, " ", &rest);  // the command word
   // A keyword standing last, with no value after it, is ignored.
@@ -27,18 +27,23 @@ void Go_Command(T_Bitboard* b) {
                              !std::strcmp(token, "btime") || !std::strcmp(token, "winc") ||
                              !std::strcmp(token, "binc") || !std::strcmp(token, "movestogo") ||
                              !std::strcmp(token, "movetime");
-    if (!std::strcmp(token, "infinite")) infinite = 1;
+    if (!std::strcmp(token, "infinite")) go.infinite = 1;
     if (!takes_value) continue;
     char* value = strtok_r(nullptr, " ", &rest);
     if (!value) break;
     const long long n = Read_Integer(value);
-    if (!std::strcmp(token, "depth")) depth = (u8)n;
-    else if (!std::strcmp(token, "wtime")) white_time = n / 1000.0;
-    else if (!std::strcmp(token, "btime")) black_time = n / 1000.0;
-    else if (!std::strcmp(token, "movetime")) time_per_move = n / 1000.0;
+    if (!std::strcmp(token, "depth")) go.depth = (u8)n;
+    else if (!std::strcmp(token, "wtime")) go.white_time = n / 1000.0;
+    else if (!std::strcmp(token, "btime")) go.black_time = n / 1000.0;
+    else if (!std::strcmp(token, "movetime")) go.time_per_move = n / 1000.0;
   }
+  return go;
+}
+
+void Go_Command(T_Bitboard* b) {
+  const T_Go_Values go = Parse_Go_Line(command_line);
   if (search_generation > 250) search_generation = 0;
   ++search_generation;
   Ensure_Hash_Table();
-  Deepening(b, depth, infinite, white_time, black_time, time_per_move);
+  Deepening(b, go);
 }

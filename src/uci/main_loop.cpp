@@ -5,16 +5,20 @@
 //   is "uci"                  id name, id author, the Hash option, keys and
 //                             a 1 MB table made, "uciok "
 //   starts "setoption "       "Hash value N" anywhere: table resized to N MB
-//   is "isready"              evaluation tables set up, "readyok ", empty line
+//   is "isready"              evaluation tables set up again, "readyok ",
+//                             empty line
 //   starts "position "        position set up from FEN or start, moves played
-//   starts "go"               search; "info" lines and "bestmove"
+//   starts "go"               search; "info" lines and "bestmove" (after
+//                             "infinite" only on "stop" or end of input)
 //   is "quit"                 table released, exit status 1
 //   is "ucinewgame"           table cleared, generation 0
 //   starts "debug ", is "ponderhit", is "stop"     nothing
 //   anything else             "WARNING ! Unknown command"
 //
 // "is" means the whole line, case-sensitive; "starts" includes a trailing
-// blank where the text shows one. End of input ends with status 0.
+// blank where the text shows one. End of input ends with status 0. The
+// evaluation tables are also built at start-up: UCI lets a GUI skip
+// "isready", and a search without them is blind to material.
 #include "uci/main_loop.h"
 
 #include <cstdio>
@@ -94,6 +98,7 @@ void Dispatch_Line(const char* line) {
 
 int Main_Loop() {
   Setup_Standard_Streams();
+  Eval_Init();
   while (Read_Line(command_line)) Dispatch();
   return 0;
 }

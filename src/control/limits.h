@@ -1,0 +1,26 @@
+// The limits of one search: the values of a "go" line and the depth and
+// time limits the driver derives from them.
+#pragma once
+
+#include "board/board.h"
+
+// Times in seconds, -1.0 when not given (any other value, 0 and negative
+// ones included, counts as given); depth 0 when not given.
+struct T_Go_Values {
+  u8 depth = 0;
+  u8 infinite = 0;
+  double white_time = -1.0, black_time = -1.0, time_per_move = -1.0;
+};
+
+inline constexpr u8 DEPTH_CAP = 50;  // no search goes deeper
+
+struct T_Limits {
+  double time_budget;      // an iteration that takes longer ends the search (from depth 2); -1.0: none
+  double iteration_limit;  // clock play: a longer iteration is stopped; applied only when above 0
+  double search_limit;     // fixed time: the whole search is stopped after it; applied only when above 0
+  u8 depth_limit;          // 1 to DEPTH_CAP
+  bool wait_for_stop;      // analysis: "bestmove" only on "stop" or the end of input
+};
+
+// `plies_played`: the number of moves in the last "position" command's list.
+T_Limits Derive_Limits(const T_Go_Values& go, bool white_to_move, int plies_played);
