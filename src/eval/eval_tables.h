@@ -1,7 +1,7 @@
 // Evaluation parameters and square tables.
 //
-// They are variables, zero until Eval_Init sets them ("isready" calls it
-// every time). Scores are white-relative in hundredths of a pawn. Square
+// They are variables, set by Eval_Init at start-up and again on every
+// "isready". Scores are white-relative in hundredths of a pawn. Square
 // tables are indexed a1 = 0 .. h8 = 63; black reads the king, knight and
 // bishop tables at its own square and the pawn tables at 63 - square.
 #pragma once

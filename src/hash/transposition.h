@@ -47,6 +47,15 @@ void Hash_Release();
 inline u32 Hash_Entry_Index(u64 key) { return (u32)key & (u32)hash_mask; }
 inline u32 Hash_Check_Word(u64 key) { return (u32)(key >> 32); }
 
+// Asks for the entry of `key` to be brought into the cache: issued as soon as
+// a child's key is known, it arrives while the child starts. An entry can
+// straddle two cache lines.
+inline void Hash_Prefetch(u64 key) {
+  const char* entry = reinterpret_cast<const char*>(&hash_table[Hash_Entry_Index(key)]);
+  __builtin_prefetch(entry);
+  __builtin_prefetch(entry + sizeof(T_HashEntry) - 1);
+}
+
 // The replacement rule shared by both slots.
 inline bool Hash_Slot_Takes(u32 stored_check, u8 stored_draft, u8 stored_age, u32 check, u8 draft) {
   if (stored_check == 0) return true;

@@ -28,20 +28,36 @@ inline void Killer_Save(u8 ply, const T_List* list, u8 index) {
   killer_1[ply] = move;
 }
 
-// Brings `move`, if found at place `start` or later, to place `start`; the
-// entries in between move one place towards the end.
-inline void Move_To_Place(T_List* list, int move, int start) {
-  for (int p = start; p < list->end_list; ++p) {
-    if (list->move[p] != move) continue;
-    int score = list->score[p];
-    for (int q = p; q > start; --q) {
-      list->move[q] = list->move[q - 1];
-      list->score[q] = list->score[q - 1];
-    }
-    list->move[start] = move;
-    list->score[start] = score;
-    return;
+// Place of `move` among entries start .. end_list - 1, or -1. Compares eight
+// entries at a time with no early exit inside a block, which the compiler
+// turns into vector compares; the list holds each move at most once.
+inline int Find_Move(const T_List* list, int move, int start) {
+  const int end = list->end_list;
+  int p = start;
+  for (; p + 8 <= end; p += 8) {
+    bool any = false;
+    for (int k = 0; k < 8; ++k) any |= list->move[p + k] == move;
+    if (any) break;
   }
+  for (; p < end; ++p)
+    if (list->move[p] == move) return p;
+  return -1;
+}
+
+// Brings `move`, if found at place `start` or later, to place `start`; the
+// entries in between move one place towards the end. Move word 0 is never
+// generated (every move names its piece): an empty killer slot is skipped.
+inline void Move_To_Place(T_List* list, int move, int start) {
+  if (move == 0) return;
+  const int p = Find_Move(list, move, start);
+  if (p < 0) return;
+  const int score = list->score[p];
+  for (int q = p; q > start; --q) {
+    list->move[q] = list->move[q - 1];
+    list->score[q] = list->score[q - 1];
+  }
+  list->move[start] = move;
+  list->score[start] = score;
 }
 
 inline void Killers_Forward(T_List* list, u8 start, u8 ply) {

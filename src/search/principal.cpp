@@ -133,6 +133,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
     legal_move = true;
     if (on_pv) pv_line[ply] = move;
     Hash_Key_Update<Us>(&list, place, b, &undo);
+    Hash_Prefetch(b->hash_key);  // the child probes its entry first thing
     search_keys[ply + 1] = b->hash_key;
 
     // Check extension; on the principal variation also the capture of an

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Bench speed of this tree against another revision, in one run.
+#
+# usage: bench/compare.sh REV [RUNS]   (default 5 runs each)
+#
+# Builds REV (in a temporary work tree) and this tree, each with its own
+# default Release configuration (what `make run` builds), runs the two bench
+# tools alternately RUNS times each, and prints both node totals, the median
+# bench time of each and the median of the pairwise time ratios, this / REV.
+# The times are the bench tool's own (search only, no process start-up).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rev="${1:?usage: bench/compare.sh REV [RUNS]}"
+runs="${2:-5}"
+work="$(mktemp -d)"
+trap 'git worktree remove --force "$work/tree" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+
+build() {  # source directory, build directory
+  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF >/dev/null
+  cmake --build "$2" -j "${JOBS:-2}" --target bench >/dev/null
+}
+git worktree add --detach "$work/tree" "$rev" >/dev/null 2>&1
+build "$work/tree" "$work/old"
+build . "$work/new"
+
+field() { sed -n "s/^$1 *: //p"; }
+old_times=() new_times=() ratios=()
+for ((i = 0; i < runs; ++i)); do
+  old_out=$("$work/old/bench")
+  new_out=$("$work/new/bench")
+  old_times+=("$(field 'Total time (ms)' <<<"$old_out")")
+  new_times+=("$(field 'Total time (ms)' <<<"$new_out")")
+  ratios+=("$(echo "scale=4; ${new_times[-1]} / ${old_times[-1]}" | bc)")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+echo "$rev nodes: $(field 'Nodes searched' <<<"$old_out"), median $(median "${old_times[@]}") ms"
+echo "this nodes: $(field 'Nodes searched' <<<"$new_out"), median $(median "${new_times[@]}") ms"
+echo "time ratio this / $rev: median $(median "${ratios[@]}") (pairs: ${ratios[*]})"
