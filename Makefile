@@ -4,7 +4,7 @@ JOBS ?= 2
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: build run test sanitize perft-deep clean windows test-windows dist
+.PHONY: build run test sanitize test-clang perft-deep clean windows test-windows dist
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -23,6 +23,13 @@ sanitize:
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The whole test suite built with clang, to catch what one compiler lets
+# through (build directory `build-clang`).
+test-clang:
+	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build build-clang -j $(JOBS)
+	cd build-clang && ctest --output-on-failure -j $(JOBS)
 
 # Windows: engine.exe, perft.exe and bench.exe, cross-built with mingw-w64
 # (installed when missing, with wine for the tests).
@@ -48,7 +55,7 @@ perft-deep: build
 	tools/perft-deep.sh $(BUILD)/perft
 
 clean:
-	rm -rf $(BUILD) build-sanitize $(WINDOWS_BUILD) build-dist dist
+	rm -rf $(BUILD) build-sanitize build-clang $(WINDOWS_BUILD) build-dist dist
 
 # libFuzzer runs of the fuzz targets under clang's sanitizers, one after the
 # other (FUZZ_SECONDS per target; not part of `make test`).

@@ -41,8 +41,12 @@ void Expect_Consistent(const T_Bitboard& b, const std::string& context) {
     EXPECT_LE(k, 6);
     EXPECT_EQ(w != 0, ((white >> s) & 1) != 0) << "square " << s;
     EXPECT_EQ(k != 0, ((black >> s) & 1) != 0) << "square " << s;
-    if (w) EXPECT_TRUE((b.white_piece[w] >> s) & 1) << "square " << s;
-    if (k) EXPECT_TRUE((b.black_piece[k] >> s) & 1) << "square " << s;
+    if (w) {
+      EXPECT_TRUE((b.white_piece[w] >> s) & 1) << "square " << s;
+    }
+    if (k) {
+      EXPECT_TRUE((b.black_piece[k] >> s) & 1) << "square " << s;
+    }
   }
 }
 
@@ -207,7 +211,9 @@ TEST(Fen_Reader, MalformedAndImpossibleTextIsClipped) {
     Expect_Consistent(b, context);
     EXPECT_EQ(Write_Fen(&b), c.expected) << context;
     // Whatever the text, a stored en-passant square is on the board.
-    if (b.taking_passage_yes) EXPECT_TRUE(b.taking_passage_x < 8 && b.taking_passage_y < 8) << context;
+    if (b.taking_passage_yes) {
+      EXPECT_TRUE(b.taking_passage_x < 8 && b.taking_passage_y < 8) << context;
+    }
   }
 }
 
