@@ -1,7 +1,8 @@
-// Line reading over the per-system Fill.
+// Line reading over the per-system Fill, and what the tests read from lines.
 #include "engine_process.h"
 
 #include <chrono>
+#include <sstream>
 
 bool Engine_Process::Read_Line(std::string* line, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -36,4 +37,22 @@ std::string Engine_Process::Read_All(int timeout_ms) {
   std::string all;
   all.swap(buffer_);
   return all;
+}
+
+bool Engine_Process::Go_Infinite(int iterations, int timeout_ms) {
+  Send_Line("go infinite");
+  const std::string prefix = "info  nps";
+  std::string line;
+  for (int seen = 0; seen < iterations;) {
+    if (!Read_Line(&line, timeout_ms)) return false;
+    if (line.compare(0, prefix.size(), prefix) == 0) ++seen;
+  }
+  return true;
+}
+
+std::string First_Pv_Move(const std::string& info_line) {
+  std::istringstream in(info_line);
+  for (std::string word; in >> word;)
+    if (word == "pv") return in >> word ? word : std::string();
+  return std::string();
 }

@@ -21,6 +21,9 @@ class Engine_Process {
   std::vector<std::string> Read_Until(const std::string& prefix, int timeout_ms = 30000);
   // Everything until the engine closes its output.
   std::string Read_All(int timeout_ms = 30000);
+  // Sends "go infinite" and reads until `iterations` iterations have printed
+  // their "info  nps" line; false if one does not come within the timeout.
+  bool Go_Infinite(int iterations = 1, int timeout_ms = 20000);
   // Exit status, or -1 if it did not end within the timeout (then killed).
   int Wait(int timeout_ms = 10000);
 
@@ -38,3 +41,6 @@ class Engine_Process {
   // and at the end of output (then eof_).
   bool Fill(int timeout_ms);
 };
+
+// The first move of the pv in an "info" line; empty when it has none.
+std::string First_Pv_Move(const std::string& info_line);

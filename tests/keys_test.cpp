@@ -21,8 +21,9 @@
 
 namespace {
 
-// The documented 15-bit generator, written out independently of the
-// engine's, to know which keys each fill must produce.
+// The keys' generator (15-bit linear congruential, state 1 at start, five
+// draws per key) written out a second time apart from the engine's, to know
+// which keys each fill must produce.
 struct Reference_Generator {
   u32 state = 1;
   u32 Draw() {

@@ -115,11 +115,9 @@ TEST(Uci, GoDepthGivesOneInfoLinePerIterationAndALegalMove) {
     EXPECT_EQ(out.info[d].back(), ' ');  // every pv move is followed by a blank
   }
   // Black's reply: the best line's first move is the move played.
-  std::vector<std::string> last = Split_Words(out.info.back());
-  size_t pv = 0;
-  while (pv < last.size() && last[pv] != "pv") ++pv;
-  ASSERT_LT(pv + 1, last.size());
-  EXPECT_EQ(out.bestmove, "bestmove " + last[pv + 1]);
+  const std::string first_move = First_Pv_Move(out.info.back());
+  ASSERT_FALSE(first_move.empty()) << out.info.back();
+  EXPECT_EQ(out.bestmove, "bestmove " + first_move);
 }
 
 TEST(Uci, SearchIsDeterministicAfterNewGame) {
@@ -171,33 +169,23 @@ TEST(Uci, StopEndsAnInfiniteSearchWithItsLastIteration) {
   Engine_Process engine;
   Handshake(engine);
   engine.Send_Line("position startpos moves e2e4 c7c5 g1f3 d7d6");
-  engine.Send_Line("go infinite");
-  std::string line;
-  // Let it get past the first few iterations.
-  int iterations = 0;
-  while (iterations < 6 && engine.Read_Line(&line, 20000))
-    if (Starts(line, "info  nps")) ++iterations;
-  ASSERT_EQ(iterations, 6);
+  ASSERT_TRUE(engine.Go_Infinite(6));  // past the first few iterations
   engine.Send_Line("stop");
   Search_Output out = Read_Search(engine, 1500);
   ASSERT_FALSE(out.bestmove.empty()) << "no bestmove within a second and a half of stop";
   ASSERT_FALSE(out.info.empty());
-  std::vector<std::string> w = Split_Words(out.info.back());
-  size_t pv = 0;
-  while (pv < w.size() && w[pv] != "pv") ++pv;
-  ASSERT_LT(pv + 1, w.size()) << out.info.back();
-  EXPECT_EQ(out.bestmove, "bestmove " + w[pv + 1]);
+  const std::string first_move = First_Pv_Move(out.info.back());
+  ASSERT_FALSE(first_move.empty()) << out.info.back();
+  EXPECT_EQ(out.bestmove, "bestmove " + first_move);
 }
 
 TEST(Uci, IsreadyDuringASearchIsAnsweredAndTheSearchGoesOn) {
   Engine_Process engine;
   Handshake(engine);
   engine.Send_Line("position startpos");
-  engine.Send_Line("go infinite");
-  std::string line;
-  while (engine.Read_Line(&line, 20000) && !Starts(line, "info  nps")) {
-  }
+  ASSERT_TRUE(engine.Go_Infinite());
   engine.Send_Line("isready");
+  std::string line;
   bool answered = false;
   while (!answered && engine.Read_Line(&line, 5000)) {
     EXPECT_FALSE(Starts(line, "bestmove"));
@@ -212,10 +200,7 @@ TEST(Uci, QuitDuringASearchExitsWithStatusOneAndNoBestmove) {
   Engine_Process engine;
   Handshake(engine);
   engine.Send_Line("position startpos");
-  engine.Send_Line("go infinite");
-  std::string line;
-  while (engine.Read_Line(&line, 20000) && !Starts(line, "info  nps")) {
-  }
+  ASSERT_TRUE(engine.Go_Infinite());
   engine.Send_Line("quit");
   EXPECT_EQ(engine.Read_All(5000).find("bestmove"), std::string::npos);
   EXPECT_EQ(engine.Wait(), 1);

@@ -2,15 +2,16 @@
 # Match of the engine against Debian's UCI engines under tests/e2e/match.mjs:
 # a fast and a very fast time control, every move and pv checked, clocks on
 # the wall. Installs the opponents and the client's packages when missing,
-# builds the engine, then plays one game at a time. Opt-in: takes about an
-# hour with the default game counts.
+# builds the engine, then plays CONCURRENCY games at a time (default 1).
+# Opt-in: takes about an hour with the default game counts, one at a time.
 #
 # usage: tools/match.sh [FAST_GAMES=100] [VERY_FAST_GAMES=50] [LOG_DIR=/tmp]
 #   game counts are per opponent; the logs are LOG_DIR/match-BASE+INC.jsonl
 # Opponents, both single-threaded with a 16 MB table and no opening book:
 #   stockfish held back by its own strength limit (UCI_Elo, default 1800),
 #   toga2 held back by its own depth limit (Search Depth, default 4).
-# STOCKFISH_ELO and TOGA_DEPTH override those.
+# STOCKFISH_ELO and TOGA_DEPTH override those. CONCURRENCY=2 plays two games
+# at once (one per core on a two-core machine).
 set -euo pipefail
 fast_games="${1:-100}"
 very_fast_games="${2:-50}"
@@ -43,6 +44,7 @@ for tc in "2000+50:$fast_games" "500+10:$very_fast_games"; do
   control="${tc%%:*}"
   games="${tc##*:}"
   node match.mjs --engine "$root/build/engine" --games "$games" --tc "$control" \
-    --log "$log_dir/match-$control.jsonl" --opponent "$sf" --opponent "$tg" || status=1
+    --log "$log_dir/match-$control.jsonl" --concurrency "${CONCURRENCY:-1}" \
+    --opponent "$sf" --opponent "$tg" || status=1
 done
 exit "$status"

@@ -10,6 +10,7 @@
 #include "movegen/movegen.h"
 #include "search/pv.h"
 #include "search/repetition.h"
+#include "search/score.h"
 #include "search/search.h"
 
 u64 search_total_nodes;
@@ -26,7 +27,7 @@ struct T_Result {
 // Full moves to the mate whose ply the score `s` (side to move's view)
 // encodes: positive when the side to move mates, negative when it is mated.
 int Mate_In_Moves(int s) {
-  const int ply = (1000000 - (s < 0 ? -s : s)) / 1000;
+  const int ply = (MATE_SCORE - (s < 0 ? -s : s)) / MATE_PLY_STEP;
   return s > 0 ? (ply + 1) / 2 : -(ply / 2);
 }
 
@@ -36,7 +37,7 @@ void Print_Info(const T_Bitboard* b, u8 depth, const T_Result& result, u64 nodes
   char text[128 + 6 * (MAX_PLY + 1)];
   int n = std::snprintf(text, 128, "info  nps %d depth %d seldepth %d", (int32_t)(u32)(u64)(int64_t)(nodes / duration),
                         depth, length);
-  *mate = s > 900000 || s < -900000;
+  *mate = s > MATE_THRESHOLD || s < -MATE_THRESHOLD;
   if (*mate) n += std::snprintf(text + n, 64, " score mate %d", Mate_In_Moves(s));
   else n += std::snprintf(text + n, 64, " score cp %d", s);
   n += std::snprintf(text + n, 64, " nodes %d pv ", (int32_t)(u32)nodes);

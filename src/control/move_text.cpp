@@ -4,10 +4,16 @@
 
 namespace {
 
+// The code of the piece a promotion puts on the board; NO_PIECE for other moves.
+int Promoted_Piece(int type) {
+  if (type >= MOVE_CAPTURE_PROMOTE_KNIGHT && type <= MOVE_CAPTURE_PROMOTE_QUEEN) return type - MOVE_CAPTURE_PROMOTE_BASE;
+  if (type >= MOVE_PROMOTE_KNIGHT && type <= MOVE_PROMOTE_QUEEN) return type - MOVE_PROMOTE_BASE;
+  return NO_PIECE;
+}
+
 char Promotion_Letter(int move) {
-  int type = Move_Type(move);
-  int code = type >= 22 && type <= 25 ? type - 20 : type >= 12 && type <= 15 ? type - 10 : 0;
-  static const char letters[] = "\0\0nbrq";
+  const int code = Promoted_Piece(Move_Type(move));
+  static const char letters[] = "\0\0nbrq";  // by piece code: knight 2 .. queen 5
   return code ? letters[code] : '\0';
 }
 

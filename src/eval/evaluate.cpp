@@ -21,10 +21,11 @@ inline int Count(u64 set) {
 
 // The three squares in front of a king, taken by plain index arithmetic with
 // no file test: white s+7, s+8, s+9; black s-7, s-8, s-9. On the a- and
-// h-files this wraps to the other edge of a neighbouring rank, which is how
-// the engine has always scored it. Indices outside 0..63 (a white king on h7
-// or rank 8, a black king on a2 or rank 1) are left out of the set, so they
-// count as empty shield squares and nothing outside the board is read.
+// h-files one of the three lies at the other edge of the board (on the king's
+// own rank or two ranks ahead) instead of diagonally in front of the king.
+// Indices outside 0..63 (a white king on h7 or rank 8, a black king on a2 or
+// rank 1) are left out of the set, so they count as empty shield squares and
+// nothing outside the board is read.
 constexpr T_Square_Table Shield_Squares(int first_offset) {
   T_Square_Table table{};
   for (int s = 0; s < 64; ++s)

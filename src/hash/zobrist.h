@@ -54,13 +54,13 @@ inline void Hash_Key_Update(const T_List* list, u8 index, T_Bitboard* board, con
     case MOVE_PROMOTE_BISHOP:
     case MOVE_PROMOTE_ROOK:
     case MOVE_PROMOTE_QUEEN:
-      k ^= keys[piece][from] ^ keys[type - 10][to];
+      k ^= keys[piece][from] ^ keys[type - MOVE_PROMOTE_BASE][to];
       break;
     case MOVE_CAPTURE_PROMOTE_KNIGHT:
     case MOVE_CAPTURE_PROMOTE_BISHOP:
     case MOVE_CAPTURE_PROMOTE_ROOK:
     case MOVE_CAPTURE_PROMOTE_QUEEN:
-      k ^= keys[piece][from] ^ zobrist_keys[o][captured][to] ^ keys[type - 20][to];
+      k ^= keys[piece][from] ^ zobrist_keys[o][captured][to] ^ keys[type - MOVE_CAPTURE_PROMOTE_BASE][to];
       break;
     default:
       break;

@@ -154,8 +154,8 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
     case MOVE_PROMOTE_ROOK:
     case MOVE_PROMOTE_QUEEN:
       Take<Us>(b, PAWN, from);
-      Put<Us>(b, type - 10, to);
-      b->eval += Us::sign * (piece_value[type - 10] - value_pawn);
+      Put<Us>(b, type - MOVE_PROMOTE_BASE, to);
+      b->eval += Us::sign * (piece_value[type - MOVE_PROMOTE_BASE] - value_pawn);
       break;
     case MOVE_CAPTURE_PROMOTE_KNIGHT:
     case MOVE_CAPTURE_PROMOTE_BISHOP:
@@ -164,9 +164,9 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Take<Us>(b, PAWN, from);
       const int victim = Them::Names(b)[to];
       Take<Them>(b, victim, to);
-      Put<Us>(b, type - 20, to);
+      Put<Us>(b, type - MOVE_CAPTURE_PROMOTE_BASE, to);
       Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
-      b->eval += Us::sign * (piece_value[victim] + piece_value[type - 20] - value_pawn);
+      b->eval += Us::sign * (piece_value[victim] + piece_value[type - MOVE_CAPTURE_PROMOTE_BASE] - value_pawn);
       break;
     }
     default:

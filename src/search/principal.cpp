@@ -6,15 +6,10 @@
 #include "movegen/attacks.h"
 #include "search/ordering.h"
 #include "search/repetition.h"
+#include "search/score.h"
 #include "search/search.h"
 
 namespace {
-
-// For colour Us: is `a` strictly better than `b`?
-template <class Us>
-constexpr bool Better(int a, int b) {
-  return Us::colour ? a > b : a < b;
-}
 
 // Does `v` reach the far bound, i.e. cause a cutoff for colour Us?
 template <class Us>
@@ -117,7 +112,8 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   // Step 9. Captures, hash move and killers are never reduced.
   const int reduction_threshold = list.end_captures + 2;
 
-  // Step 10. The moves.
+  // Step 10. Make each move in turn; one that leaves the king attacked is
+  // taken back and skipped. The child's key goes into the line's history.
   T_Undo undo;
   T_PV line;
   line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
@@ -136,13 +132,17 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
     Hash_Prefetch(b->hash_key);  // the child probes its entry first thing
     search_keys[ply + 1] = b->hash_key;
 
-    // Check extension; on the principal variation also the capture of an
-    // equal or bigger piece. The two do not add up.
+    // Step 11. Extensions: a check; on the principal variation also the
+    // capture of an equal or bigger piece. The two do not add up.
     const u8 gives_check = King_Attacked<Them>(b) ? 1 : 0;
     u8 new_depth = gives_check ? depth + 1 : depth;
     int v;
     if (on_pv) {
       if (type == MOVE_CAPTURE && Move_Piece(move) <= Move_Captured(move)) new_depth = depth + 1;
+
+      // Step 12. On the principal variation: the first move with the full
+      // window, the others with a zero window first and the full one again
+      // when they beat the bound.
       if (i == 0) {
         v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, 1, gives_check, after_null);
       } else {
@@ -152,7 +152,8 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
           v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, 1, gives_check, after_null);
       }
     } else {
-      // Late move reduction: one ply less first, full depth if it beats the bound.
+      // Step 13. Off it, a zero window throughout. Late move reduction: one
+      // ply less first, the full depth if that beats the bound.
       if (i > reduction_threshold && !gives_check && !in_check && depth - ply >= 3)
         v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, depth - 1, ply + 1, type, 0, 0, after_null)
                        : Child<Us>(ctx, b, beta - 1, beta, depth - 1, ply + 1, type, 0, 0, after_null);
@@ -162,19 +163,20 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
         v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, new_depth, ply + 1, type, 0, gives_check, after_null)
                        : Child<Us>(ctx, b, beta - 1, beta, new_depth, ply + 1, type, 0, gives_check, after_null);
     }
+
+    // Step 14. Take the move back. A search cut short by the stop flag has
+    // no value: nothing of it is stored, remembered or passed up as a score.
     Unmake_Move<Us>(b, place, &undo, &list);
     b->hash_key = key;
-
-    // A search cut short by the stop flag has no value: nothing of it is
-    // stored, remembered or passed up as a score.
     if (ctx->stop_search) return 0;
 
+    // Step 15. A new best move: a cutoff ends the node, anything else that
+    // beats the bound raises it and keeps its line.
     if (!Better<Us>(v, best)) continue;
     if (Better<Us>(v, Us::colour ? alpha : beta)) {
       if (Cuts<Us>(v, alpha, beta)) {
-        // Step 12. Cutoff.
         if (type != MOVE_CAPTURE) Killer_Save(ply, &list, place);
-        Hash_Store(key, &list, place, v, 2, depth, ply);
+        Hash_Store(key, &list, place, v, HASH_CUTOFF, depth, ply);
         return v;
       }
       (Us::colour ? alpha : beta) = v;
@@ -186,21 +188,24 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
     best_place = i;
   }
 
-  // Step 11. Mate, stalemate, or store what was found.
+  // Step 16. No legal move: mate or stalemate.
   const u8 draft = (u8)(depth - ply);
   if (!legal_move) {
     const int v = King_Attacked<Us>(b) ? -Mate_Score_For<Us>(ply) : 0;
     if (on_pv) PV_From_Line(ply, v);
     return v;
   }
+
+  // Step 17. Store what was found: the move that raised the bound with the
+  // raised bound, or else the best move with a fail-low score.
   if (raised) {
     if (on_pv) PV_Restore(&line);
     Hash_Store_Move(entry, check, draft, &list, (u8)raising_place);
-    Hash_Store_Score(entry, check, draft, Us::colour ? alpha : beta, 1);
+    Hash_Store_Score(entry, check, draft, Us::colour ? alpha : beta, HASH_EXACT);
     return best;
   }
   Hash_Store_Move(entry, check, draft, &list, (u8)best_place);
-  Hash_Store_Score(entry, check, draft, best, 3);
+  Hash_Store_Score(entry, check, draft, best, HASH_FAIL_LOW);
   return best;
 }
 

@@ -10,26 +10,12 @@
 #include "position/make_move.h"
 #include "search/ordering.h"
 #include "search/pv.h"
+#include "search/score.h"
 #include "search/search_context.h"
-
-inline constexpr int SCORE_INFINITE = 9999999;
-
-// Mate (or king capture) at `ply`, from the point of view of colour Us
-// delivering it: positive for white.
-template <class Us>
-constexpr int Mate_Score_For(int ply) {
-  return Us::sign * (1000 - ply) * 1000;
-}
 
 inline constexpr u32 QUIESCENCE_POLL_INTERVAL = 1000000;
 
 namespace quiescence_detail {
-
-// True when `a` is strictly better than `b` for colour Us.
-template <class Us>
-constexpr bool Better(int a, int b) {
-  return Us::colour ? a > b : a < b;
-}
 
 // Captures of victims worth less than the margin are not generated when the
 // static score is that far below the bound (delta pruning at generation).

@@ -9,16 +9,12 @@
 #include "search/ordering.h"
 #include "search/quiescence.h"
 #include "search/repetition.h"
+#include "search/score.h"
 #include "search/search.h"
 
 T_Root_Outcome root_outcome;
 
 namespace {
-
-template <class Us>
-constexpr bool Better(int a, int b) {
-  return Us::colour ? a > b : a < b;
-}
 
 template <class Us>
 int Child_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, int type, u8 on_pv, u8 in_check) {
@@ -63,7 +59,7 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
     Make_Move<Us>(b, &undo, list, place);
     if (King_Attacked<Us>(b)) {
       Unmake_Move<Us>(b, place, &undo, list);
-      list->score[i] = Us::colour ? -1000000 : 1000000;
+      list->score[i] = Us::colour ? -MATE_SCORE : MATE_SCORE;  // scored as a mate against Us
       continue;
     }
     ++ctx->nodes;
@@ -104,7 +100,7 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
       PV_Save(&line);
       if (v != pv_best.score) std::printf(Us::colour ? "ERROR white value\n" : "ERROR black value\n");
       Hash_Store_Move(entry, check, depth, list, place);
-      Hash_Store_Score(entry, check, depth, v, 1);
+      Hash_Store_Score(entry, check, depth, v, HASH_EXACT);
     }
     ++number;
   }

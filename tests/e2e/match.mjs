@@ -1,24 +1,26 @@
 // A tournament-manager loop: our engine against other UCI engines, one game
-// at a time, with real clocks measured on the wall. Every move of both sides
-// and every principal variation of ours is checked by chess.js. A side loses
-// on an illegal move, on time (clock below zero after its move), on a crash
-// or on a hang (no bestmove within its clock plus 5 s); a crashed or hung
-// engine is started afresh for the next game. Prints per opponent the score,
-// the Elo difference with its 95% margin and the fault counts of both sides,
-// and writes every game as one JSON line to the log.
+// at a time or several at once, with real clocks measured on the wall. Every
+// move of both sides and every principal variation of ours is checked by
+// chess.js. A side loses on an illegal move, on time (clock below zero after
+// its move), on a crash or on a hang (no bestmove within its clock plus 5 s);
+// a crashed or hung engine is started afresh for the next game. Prints per
+// opponent the score, the Elo difference with its 95% margin and the fault
+// counts of both sides, and writes every game as one JSON line to the log.
 //
 // usage: node match.mjs --engine PATH --opponent OPPONENT [--opponent OPPONENT ...]
 //          [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N]
-//          [--hash MB] [--seed N]
+//          [--hash MB] [--seed N] [--concurrency N]
 //   OPPONENT: NAME=PATH[|Option Name=value|...], the options sent with setoption,
 //   for example "sf1400=/usr/games/stockfish|UCI_LimitStrength=true|UCI_Elo=1400"
 //   --games is per opponent; games come in pairs, one opening each, with
 //   colours swapped, and the opponents take turns pair by pair.
+//   --concurrency N plays N games at once (default 1), each game between its
+//   own engine processes; give it no more than the machine's cores, since
+//   the clocks run on the wall.
 
 import { appendFileSync, writeFileSync } from 'node:fs';
-import { performance } from 'node:perf_hooks';
 import { Chess } from 'chess.js';
-import { Engine, Failure, checkPv, gameOver, playText } from './uci-engine.mjs';
+import { Engine, Failure, checkPv, gameOver, moveRequest, playText } from './uci-engine.mjs';
 
 const GRACE_MS = 5000; // a bestmove later than the clock plus this is a hang
 
@@ -80,13 +82,14 @@ const OPENINGS = [
 function usage(msg) {
   if (msg) console.error(msg);
   console.error('usage: node match.mjs --engine PATH --opponent NAME=PATH[|Option=value...] ' +
-    '[--opponent ...] [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N] [--hash MB] [--seed N]');
+    '[--opponent ...] [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N] [--hash MB] [--seed N] ' +
+    '[--concurrency N]');
   process.exit(2);
 }
 
 function parseArgs(argv) {
   const a = { engine: null, opponents: [], games: 20, baseMs: 2000, incMs: 50, log: null,
-    maxPlies: 400, hash: 16, seed: 0 };
+    maxPlies: 400, hash: 16, seed: 0, concurrency: 1 };
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i];
     const val = argv[++i];
@@ -109,9 +112,11 @@ function parseArgs(argv) {
     else if (key === '--max-plies') a.maxPlies = Number(val);
     else if (key === '--hash') a.hash = Number(val);
     else if (key === '--seed') a.seed = Number(val);
+    else if (key === '--concurrency') a.concurrency = Number(val);
     else usage(`unknown argument ${key}`);
   }
   if (!a.engine || a.opponents.length === 0 || !(a.games > 0) || !(a.baseMs > 0)) usage();
+  if (!Number.isInteger(a.concurrency) || a.concurrency < 1) usage(`bad concurrency "${a.concurrency}"`);
   return a;
 }
 
@@ -136,14 +141,10 @@ function eloEstimate(w, d, l) {
 
 const freshCounts = () => ({ illegal: 0, timeLoss: 0, crash: 0, hang: 0, illegalPv: 0, badLines: 0 });
 
-async function startEngine(player, hash) {
-  const e = new Engine(player.path, player.name);
-  await e.handshake();
+function startEngine(player, hash) {
   const options = player.options.slice();
   if (!options.some(([k]) => k === 'Hash')) options.unshift(['Hash', String(hash)]);
-  for (const [k, v] of options) e.send(`setoption name ${k} value ${v}`);
-  await e.sync();
-  return e;
+  return Engine.start(player.path, player.name, options);
 }
 
 // "quit", and a kill if the engine has not ended within 2 s.
@@ -152,7 +153,6 @@ async function stopEngine(e) {
 }
 
 // --- One game ------------------------------------------------------------
-
 
 // A side that runs out of time draws when the other side has no mating
 // material at all (bare king, or king and one minor piece).
@@ -200,11 +200,10 @@ async function playGame(players, opening, cfg, label) {
     const p = players[side];
     const engine = p.engine;
     const fen = chess.fen();
-    const positionCmd = `position startpos moves ${moves.join(' ')}`;
-    const goCmd = `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${cfg.incMs} binc ${cfg.incMs}`;
+    const request = moveRequest(moves, clock, cfg.incMs);
     engine.lines = []; // the evidence of this move only
     const evidence = () => [
-      `position: ${fen}`, `sent: ${positionCmd}`, `sent: ${goCmd}`,
+      `position: ${fen}`, `sent: ${request.position}`, `sent: ${request.go}`,
       ...engine.lines.slice(2).filter((l) => !l.startsWith('info currmove')),
       ...(engine.stderr ? [`stderr: ${engine.stderr.trim()}`] : []),
     ];
@@ -217,14 +216,9 @@ async function playGame(players, opening, cfg, label) {
       return ev;
     };
 
-    const pvLines = [];
-    engine.send(positionCmd);
-    const start = performance.now();
-    engine.send(goCmd);
     let reply;
     try {
-      reply = await engine.waitFor((l) => l.startsWith('bestmove'), clock[side] + GRACE_MS, 'bestmove',
-        (l) => { if (p.ours && l.startsWith('info') && l.includes(' pv')) pvLines.push(l); });
+      reply = await engine.think(request, clock[side] + GRACE_MS);
     } catch (err) {
       if (!(err instanceof Failure)) throw err;
       const crashed = engine.exit !== null;
@@ -234,7 +228,7 @@ async function playGame(players, opening, cfg, label) {
       break;
     }
     // The clock stopped when the bestmove chunk arrived; checks come after.
-    const spent = engine.arrival - start;
+    const { move: text, pvLines, spent } = reply;
 
     if (p.ours) {
       for (const l of pvLines) {
@@ -248,11 +242,10 @@ async function playGame(players, opening, cfg, label) {
       if (spent / clock[side] > share.part) {
         share.part = spent / clock[side];
         share.where = `${label}, ply ${moves.length + 1}, ${Math.round(spent)} of ${Math.round(clock[side])} ms,` +
-          ` position ${fen}, move ${reply.split(' ')[1]}`;
+          ` position ${fen}, move ${text}`;
       }
     }
 
-    const text = reply.split(' ').filter((t) => t !== '')[1] ?? '';
     times.push(Math.round(spent));
     clock[side] -= spent;
     if (clock[side] < 0) {
@@ -311,45 +304,67 @@ function report(opponents, cfg) {
     `${(100 * share.part).toFixed(1)}% (${share.where})`);
 }
 
+// Every game of the match in the order they are dealt out: pair by pair,
+// the opponents in turn, our engine white in the first game of a pair.
+function schedule(opponents, cfg) {
+  const games = [];
+  for (let pair = 0; pair < Math.ceil(cfg.games / 2); pair++) {
+    const opening = OPENINGS[(pair + cfg.seed) % OPENINGS.length];
+    for (const o of opponents) {
+      for (let g = 2 * pair; g < Math.min(2 * pair + 2, cfg.games); g++) games.push({ o, g, opening });
+    }
+  }
+  return games;
+}
+
+// Plays one game of the schedule on a table's engines, starting those not
+// running yet, records it, and stops an engine that crashed or hung so that
+// the table's next game starts it afresh.
+async function playOnTable(table, { o, g, opening }, cfg, ours, log) {
+  table.ours ??= await startEngine(ours, cfg.hash);
+  if (!table.theirs.has(o)) table.theirs.set(o, await startEngine(o, cfg.hash));
+  const oursWhite = g % 2 === 0;
+  const me = { engine: table.ours, name: 'ours', ours: true, counts: o.ourCounts, dead: false };
+  const them = { engine: table.theirs.get(o), name: o.name, ours: false, counts: o.theirCounts, dead: false };
+  const players = oursWhite ? { w: me, b: them } : { w: them, b: me };
+  const label = `${o.name} game ${g + 1}`;
+  const game = await playGame(players, opening, cfg, label);
+  const ourPoints = game.result === '1/2-1/2' ? 0.5 : ((game.result === '1-0') === oursWhite ? 1 : 0);
+  o.score[ourPoints === 1 ? 'w' : ourPoints === 0 ? 'l' : 'd']++;
+  console.log(`${label} (ours ${oursWhite ? 'white' : 'black'}, opening ${opening.join(' ')}): ` +
+    `${game.result} ${game.reason}, ${game.moves.length} plies; ` +
+    `+${o.score.w} =${o.score.d} -${o.score.l}`);
+  appendFileSync(log, JSON.stringify({
+    opponent: o.name, game: g + 1, tc: `${cfg.baseMs}+${cfg.incMs}`,
+    white: players.w.name, black: players.b.name, opening: opening.join(' '), ...game,
+  }) + '\n');
+  if (me.dead) { await stopEngine(table.ours); table.ours = null; }
+  if (them.dead) { await stopEngine(table.theirs.get(o)); table.theirs.delete(o); }
+}
+
+// One table: its own engine processes, on which it plays the next game of
+// the shared schedule until none is left.
+async function runTable(games, cfg, ours, log) {
+  const table = { ours: null, theirs: new Map() };
+  while (games.length > 0) await playOnTable(table, games.shift(), cfg, ours, log);
+  await stopEngine(table.ours);
+  for (const e of table.theirs.values()) await stopEngine(e);
+}
+
 async function main() {
   const cfg = parseArgs(process.argv.slice(2));
   const log = cfg.log ?? `/tmp/match-${Date.now()}.jsonl`;
   writeFileSync(log, '');
   const ours = { name: 'ours', path: cfg.engine, options: [] };
   const opponents = cfg.opponents.map((o) => ({
-    ...o, engine: null, score: { w: 0, d: 0, l: 0 }, ourCounts: freshCounts(), theirCounts: freshCounts(),
+    ...o, score: { w: 0, d: 0, l: 0 }, ourCounts: freshCounts(), theirCounts: freshCounts(),
   }));
-  console.log(`${cfg.games} games per opponent at ${cfg.baseMs} ms + ${cfg.incMs} ms; log ${log}`);
-  let ourEngine = null;
-  const pairs = Math.ceil(cfg.games / 2);
-  for (let pair = 0; pair < pairs; pair++) {
-    const opening = OPENINGS[(pair + cfg.seed) % OPENINGS.length];
-    for (const o of opponents) {
-      for (let g = 2 * pair; g < Math.min(2 * pair + 2, cfg.games); g++) {
-        const oursWhite = g % 2 === 0;
-        if (!ourEngine) ourEngine = await startEngine(ours, cfg.hash);
-        if (!o.engine) o.engine = await startEngine(o, cfg.hash);
-        const me = { engine: ourEngine, name: 'ours', ours: true, counts: o.ourCounts, dead: false };
-        const them = { engine: o.engine, name: o.name, ours: false, counts: o.theirCounts, dead: false };
-        const players = oursWhite ? { w: me, b: them } : { w: them, b: me };
-        const label = `${o.name} game ${g + 1}`;
-        const game = await playGame(players, opening, cfg, label);
-        const ourPoints = game.result === '1/2-1/2' ? 0.5 : ((game.result === '1-0') === oursWhite ? 1 : 0);
-        o.score[ourPoints === 1 ? 'w' : ourPoints === 0 ? 'l' : 'd']++;
-        console.log(`${label} (ours ${oursWhite ? 'white' : 'black'}, opening ${opening.join(' ')}): ` +
-          `${game.result} ${game.reason}, ${game.moves.length} plies; ` +
-          `+${o.score.w} =${o.score.d} -${o.score.l}`);
-        appendFileSync(log, JSON.stringify({
-          opponent: o.name, game: g + 1, tc: `${cfg.baseMs}+${cfg.incMs}`,
-          white: players.w.name, black: players.b.name, opening: opening.join(' '), ...game,
-        }) + '\n');
-        if (me.dead) { await stopEngine(ourEngine); ourEngine = null; }
-        if (them.dead) { await stopEngine(o.engine); o.engine = null; }
-      }
-    }
-  }
-  await stopEngine(ourEngine);
-  for (const o of opponents) await stopEngine(o.engine);
+  console.log(`${cfg.games} games per opponent at ${cfg.baseMs} ms + ${cfg.incMs} ms, ` +
+    `${cfg.concurrency} at a time; log ${log}`);
+  const games = schedule(opponents, cfg);
+  const tables = Array.from({ length: Math.min(cfg.concurrency, games.length) },
+    () => runTable(games, cfg, ours, log));
+  await Promise.all(tables);
   report(opponents, cfg);
   const faults = opponents.reduce((sum, o) => sum + o.ourCounts.illegal + o.ourCounts.timeLoss +
     o.ourCounts.crash + o.ourCounts.hang + o.ourCounts.illegalPv + o.ourCounts.badLines, 0);

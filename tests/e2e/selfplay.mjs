@@ -6,9 +6,8 @@
 //
 // usage: node selfplay.mjs ENGINE_BINARY [GAMES=4] [BASE_MS=1000] [INC_MS=50]
 
-import { performance } from 'node:perf_hooks';
 import { Chess } from 'chess.js';
-import { Engine, Failure, checkPv, gameOver, playText } from './uci-engine.mjs';
+import { Engine, Failure, checkPv, gameOver, moveRequest, playText } from './uci-engine.mjs';
 
 const MAX_PLIES = 200;          // adjudicated a draw after this many plies
 const BESTMOVE_GRACE_MS = 5000; // bestmove must come within the clock plus this
@@ -49,13 +48,12 @@ async function playGame(engines, game, baseMs, incMs) {
     const ply = moves.length + 1;
     const engine = side === 'w' ? white : black;
     const fen = chess.fen();
-    const positionCmd = `position startpos moves ${moves.join(' ')}`;
-    const goCmd = `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${incMs} binc ${incMs}`;
+    const request = moveRequest(moves, clock, incMs);
     const firstLine = engine.lines.length;
     const evidence = () => [
       `  position: ${fen}`,
-      `  sent: ${positionCmd}`,
-      `  sent: ${goCmd}`,
+      `  sent: ${request.position}`,
+      `  sent: ${request.go}`,
       '  engine output since then (currmove lines left out):',
       ...engine.lines.slice(firstLine + 2)
         .filter((l) => !l.startsWith('info currmove'))
@@ -63,21 +61,14 @@ async function playGame(engines, game, baseMs, incMs) {
       ...(engine.stderr ? [`  stderr: ${engine.stderr.trim()}`] : []),
     ].join('\n');
 
-    // The pv lines are checked once the clock has stopped, so that the
-    // client's own work is not charged to the engine.
-    const pvLines = [];
-    engine.send(positionCmd);
-    const start = performance.now();
-    engine.send(goCmd);
     let reply;
     try {
-      reply = await engine.waitFor((l) => l.startsWith('bestmove'), clock[side] + BESTMOVE_GRACE_MS,
-        'bestmove', (l) => { if (l.startsWith('info') && l.includes(' pv')) pvLines.push(l); });
+      reply = await engine.think(request, clock[side] + BESTMOVE_GRACE_MS);
     } catch (err) {
       if (err instanceof Failure) err.message = `${label}, ply ${ply}: ${err.message}\n${evidence()}`;
       throw err;
     }
-    const spent = engine.arrival - start;
+    const { move: text, pvLines, spent } = reply;
     const fail = (msg) => new Failure(`${label}, ply ${ply}: ${msg}\n${evidence()}`);
     try {
       for (const l of pvLines) checkPv(l, fen);
@@ -88,7 +79,6 @@ async function playGame(engines, game, baseMs, incMs) {
     const bad = engine.takeBadLines();
     if (bad.length) throw fail(`engine wrote: ${bad.join(' | ')}`);
 
-    const text = reply.split(' ').filter((t) => t !== '')[1] ?? '';
     if (!playText(chess, text)) throw fail(`illegal bestmove "${text}"`);
     moves.push(text);
 
@@ -119,9 +109,7 @@ async function playGame(engines, game, baseMs, incMs) {
 }
 
 async function startEngines(binary) {
-  const engines = [new Engine(binary, 'engine A'), new Engine(binary, 'engine B')];
-  for (const e of engines) await e.handshake();
-  return engines;
+  return [await Engine.start(binary, 'engine A'), await Engine.start(binary, 'engine B')];
 }
 
 async function main() {

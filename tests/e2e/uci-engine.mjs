@@ -1,5 +1,6 @@
-// A UCI engine process driven through its pipes, and the chess.js checks of
-// the move text that the tournament clients (selfplay.mjs, match.mjs) share.
+// A UCI engine process driven through its pipes (start, options, a move on
+// the clock), and the chess.js checks of the move text: what the tournament
+// clients (selfplay.mjs, match.mjs) share.
 
 import { spawn } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
@@ -88,6 +89,17 @@ export class Engine {
     });
   }
 
+  // A started engine: the handshake, then the options as [name, value]
+  // pairs, each with setoption, and a sync after them.
+  static async start(binary, name, options = []) {
+    const e = new Engine(binary, name);
+    await e.handshake();
+    if (options.length === 0) return e;
+    for (const [k, v] of options) e.send(`setoption name ${k} value ${v}`);
+    await e.sync();
+    return e;
+  }
+
   async handshake() {
     this.send('uci');
     await this.waitFor((l) => l.trim() === 'uciok', HANDSHAKE_MS, 'uciok');
@@ -97,6 +109,23 @@ export class Engine {
   async sync() {
     this.send('isready');
     await this.waitFor((l) => l.trim() === 'readyok', HANDSHAKE_MS, 'readyok');
+  }
+
+  // Sends a move request (see moveRequest) and waits at most `timeoutMs`
+  // for the bestmove. The time spent runs from sending "go" to the arrival
+  // of the output chunk that held the bestmove, so the client's own work
+  // (checking the pv lines afterwards) is not charged to the engine.
+  // Resolves with the move text, the "info ... pv" lines and the time
+  // spent; rejects like waitFor.
+  async think(request, timeoutMs) {
+    const pvLines = [];
+    this.send(request.position);
+    const start = performance.now();
+    this.send(request.go);
+    const reply = await this.waitFor((l) => l.startsWith('bestmove'), timeoutMs, 'bestmove',
+      (l) => { if (l.startsWith('info') && l.includes(' pv')) pvLines.push(l); });
+    const move = reply.split(' ').filter((t) => t !== '')[1] ?? '';
+    return { move, pvLines, spent: this.arrival - start };
   }
 
   takeBadLines() {
@@ -113,6 +142,15 @@ export class Engine {
     const late = new Promise((resolve) => setTimeout(() => resolve('late'), 2000));
     if ((await Promise.race([ended, late])) === 'late' && this.exit === null) this.proc.kill('SIGKILL');
   }
+}
+
+// The two lines that ask for a move in a game from the start position:
+// the moves so far, and "go" with both clocks (ms) and the increment.
+export function moveRequest(moves, clock, incMs) {
+  return {
+    position: `position startpos moves ${moves.join(' ')}`,
+    go: `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${incMs} binc ${incMs}`,
+  };
 }
 
 // Coordinate text of a chess.js move: e2e4, e7e8q, e1g1.
