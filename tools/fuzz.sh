@@ -18,17 +18,42 @@ shift || true
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_fen fuzz_position fuzz_uci)
 OUT=build-fuzz
-CXX=${CXX_FUZZ:-clang++}
+# Whole-table loops run at every input are left out of the coverage tracing
+# (tests/fuzz/coverage-ignore.txt): traced, they cost more than the searches.
 FLAGS=(-std=c++20 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -g -O1
-       -fno-omit-frame-pointer -Isrc -Wall -Wextra -Wshadow)
+       -fno-omit-frame-pointer -Isrc -Wall -Wextra -Wshadow
+       -fsanitize-coverage-ignorelist=tests/fuzz/coverage-ignore.txt)
 
-# The libFuzzer runtime comes with Debian's compiler-rt development package.
-if ! ls /usr/lib/llvm-14/lib/clang/14*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  apt-get install -y libclang-rt-14-dev || { apt-get update && apt-get install -y libclang-rt-14-dev; }
+apt_install() { apt-get install -y "$@" || { apt-get update && apt-get install -y "$@"; }; }
+
+# The compiler: CXX_FUZZ when set, else clang++ on the PATH, else the newest
+# /usr/lib/llvm-*/bin/clang++; Debian's clang is installed when there is none.
+find_clang() {
+  if [ -n "${CXX_FUZZ:-}" ]; then echo "$CXX_FUZZ"; return; fi
+  command -v clang++ && return
+  ls -d /usr/lib/llvm-*/bin/clang++ 2>/dev/null | sort -V | tail -n1 || true
+}
+CXX=$(find_clang)
+if [ -z "$CXX" ]; then
+  apt_install clang
+  CXX=$(find_clang)
 fi
 
-# The engine without its main(), compiled once; each target links it.
+# libFuzzer: a do-nothing target must link. Its runtime comes with Debian's
+# compiler-rt development package of the compiler's major version.
 mkdir -p "$OUT/obj"
+links_fuzzer() {
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+    "$CXX" -fsanitize=fuzzer -x c++ - -o "$OUT/obj/link-check" >/dev/null 2>&1
+}
+if ! links_fuzzer; then
+  apt_install "libclang-rt-$("$CXX" -dumpversion | cut -d. -f1)-dev"
+  links_fuzzer || { echo "$CXX cannot link libFuzzer" >&2; exit 1; }
+fi
+echo "compiler: $CXX ($("$CXX" -dumpversion))"
+
+# The engine without its main() and for this system (no windows.cpp),
+# compiled once; each target links it.
 OBJECTS=()
 while IFS= read -r source; do
   object="$OUT/obj/$(echo "${source#src/}" | tr / _).o"
@@ -38,7 +63,7 @@ while IFS= read -r source; do
     "$CXX" "${FLAGS[@]/-fsanitize=fuzzer,address,undefined/-fsanitize=fuzzer-no-link,address,undefined}" -c "$source" -o "$object"
   fi
   OBJECTS+=("$object")
-done < <(find src -name '*.cpp' ! -path src/main.cpp | sort)
+done < <(find src -name '*.cpp' ! -path src/main.cpp ! -path src/platform/windows.cpp | sort)
 
 for target in "${TARGETS[@]}"; do
   echo "linking $target"

@@ -29,3 +29,5 @@ inline bool Is_Repetition(u8 ply) {
 // Slot i holds the number i until a real key arrives, so untouched slots
 // never match a position or each other.
 void Fill_Search_Keys(u64 root_key);
+// Entry i of the game history holds i until a position's key replaces it.
+void Fill_Game_Keys();

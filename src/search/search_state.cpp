@@ -12,6 +12,10 @@ u64 game_keys[GAME_KEYS_SIZE];
 u16 game_keys_count;
 u64 search_keys[SEARCH_KEYS_SIZE];
 
+void Fill_Game_Keys() {
+  for (int i = 0; i < GAME_KEYS_SIZE; ++i) game_keys[i] = (u64)i;
+}
+
 void Fill_Search_Keys(u64 root_key) {
   for (int i = 0; i < SEARCH_KEYS_SIZE; ++i) search_keys[i] = (u64)i;
   search_keys[0] = root_key;

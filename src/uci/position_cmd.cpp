@@ -63,7 +63,7 @@ void Position_Command(T_Bitboard* b) {
   const char* fen = std::strstr(command_line, "fen ");
   const char* moves = std::strstr(command_line, "moves ");
   Parse_Fen(b, fen ? fen : start_position);
-  for (int i = 0; i < GAME_KEYS_SIZE; ++i) game_keys[i] = (u64)i;
+  Fill_Game_Keys();
   Record_Key(b, 0);
   if (!moves) return;
 

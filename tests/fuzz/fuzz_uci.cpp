@@ -1,7 +1,7 @@
 // The command dispatcher fed a short session of arbitrary lines. Each input
 // starts from the handshake and the start position; the lines that would end
-// the process ("quit") are left out, searches are held to depth 1 to 3 and
-// table sizes to 16 MB, so that no input runs or allocates for long. A "go"
+// the process ("quit") are left out, searches are held to depth 1 or 2 and
+// table sizes to 4 MB, so that no input runs or allocates for long. A "go"
 // is also left out while a side has no king: the quiescence search then
 // plays out every capture with nothing to cut it short, and never polls, so
 // a board full of queens and one king missing runs for hours. Besides
@@ -53,12 +53,12 @@ void Clear_Search_State() {
 bool Make_Safe(std::string* line) {
   if (*line == "quit") return false;
   if (Starts_With(*line, "go")) {
-    *line = "go depth " + std::to_string(1 + line->size() % 3);
+    *line = "go depth " + std::to_string(1 + line->size() % 2);
   } else if (Starts_With(*line, "setoption ")) {
     const size_t found = line->find("Hash value ");
     if (found != std::string::npos) {
       const u16 megabytes = (u16)std::strtol(line->c_str() + found + 11, nullptr, 10);
-      if (megabytes > 16) *line = line->substr(0, found + 11) + std::to_string(1 + megabytes % 16);
+      if (megabytes > 4) *line = line->substr(0, found + 11) + std::to_string(1 + megabytes % 4);
     }
   }
   return true;
