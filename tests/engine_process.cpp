@@ -39,6 +39,15 @@ std::string Engine_Process::Read_All(int timeout_ms) {
   return all;
 }
 
+void Engine_Process::Handshake() {
+  Send_Line("uci");
+  Read_Until("uciok");
+  Send_Line("isready");
+  Read_Until("readyok");
+  std::string empty;
+  Read_Line(&empty);
+}
+
 bool Engine_Process::Go_Infinite(int iterations, int timeout_ms) {
   Send_Line("go infinite");
   const std::string prefix = "info  nps";

@@ -21,6 +21,9 @@ class Engine_Process {
   std::vector<std::string> Read_Until(const std::string& prefix, int timeout_ms = 30000);
   // Everything until the engine closes its output.
   std::string Read_All(int timeout_ms = 30000);
+  // "uci" and "isready", their replies read up to the empty line after
+  // "readyok ".
+  void Handshake();
   // Sends "go infinite" and reads until `iterations` iterations have printed
   // their "info  nps" line; false if one does not come within the timeout.
   bool Go_Infinite(int iterations = 1, int timeout_ms = 20000);

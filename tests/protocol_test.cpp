@@ -30,15 +30,6 @@ int Milliseconds_Since(Clock::time_point start) {
   return (int)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-void Handshake(Engine_Process& engine) {
-  engine.Send_Line("uci");
-  engine.Read_Until("uciok");
-  engine.Send_Line("isready");
-  engine.Read_Until("readyok");
-  std::string empty;
-  engine.Read_Line(&empty);
-}
-
 // The iterations' "info" lines from " depth " on (the speed varies), and
 // the "bestmove" line.
 struct Search_Output {
@@ -80,7 +71,7 @@ TEST(Protocol, MateScoresCountFullMovesFromTheSideToMove) {
       {"7k/R7/1R6/8/8/8/8/7K b - - 0 1", "mate -1", "h8g8"},
   };
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   for (const Case& c : cases) {
     engine.Send_Line("ucinewgame");
     engine.Send_Line(std::string("position fen ") + c.fen);
@@ -108,7 +99,7 @@ TEST(Protocol, CurrmoveLinesNumberEachRootMoveOfEachIteration) {
       {"position fen 8/4P3/8/8/8/k7/8/K7 w - - 0 1", {"e7e8", "e7e8", "e7e8", "e7e8", "a1b1"}},
   };
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   for (const Case& c : cases) {
     engine.Send_Line(c.position);
     engine.Send_Line("go depth 2");
@@ -143,7 +134,7 @@ TEST(Protocol, MovetimeIsADeadlineForTheWholeSearch) {
   };
   const int movetime = 500, bound = 1000 * SLOW_BUILD_FACTOR;
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   int worst = -movetime;
   for (const char* position : positions) {
     engine.Send_Line("ucinewgame");
@@ -170,7 +161,7 @@ TEST(Protocol, SearchesAreTheSameWithAndWithoutIsready) {
     for (int with_isready = 0; with_isready < 2; ++with_isready) {
       Engine_Process engine;
       if (with_isready) {
-        Handshake(engine);
+        engine.Handshake();
       } else {
         engine.Send_Line("uci");
         engine.Read_Until("uciok");
@@ -250,7 +241,7 @@ TEST(Protocol, InfiniteSearchGivesNoBestmoveUntilStop) {
   };
   const int quiet_ms = 300;  // a wrong "bestmove" would follow at once
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   for (const Case& c : cases) {
     engine.Send_Line(std::string("position fen ") + c.fen);
     engine.Send_Line("go infinite");
@@ -282,7 +273,7 @@ TEST(Protocol, QuitAndEndOfInputEndAnAnalysisThatWaits) {
   const std::string mate_in_one = "position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4";
   for (bool quit : {true, false}) {
     Engine_Process engine;
-    Handshake(engine);
+    engine.Handshake();
     engine.Send(mate_in_one + "\ngo infinite\n");
     std::string line;
     while (engine.Read_Line(&line) && !Starts(line, "info  nps")) {

@@ -18,15 +18,6 @@ std::vector<std::string> Split_Words(const std::string& line) {
 
 bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
 
-void Handshake(Engine_Process& engine) {
-  engine.Send_Line("uci");
-  engine.Read_Until("uciok");
-  engine.Send_Line("isready");
-  engine.Read_Until("readyok");
-  std::string empty;
-  engine.Read_Line(&empty);
-}
-
 // "info" lines of a search, without the "info currmove" ones, and bestmove.
 struct Search_Output {
   std::vector<std::string> info;
@@ -76,7 +67,7 @@ TEST(Uci, MatchingRules) {
       {"position startpos", ""}, {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", ""},
   };
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   for (const Case& c : cases) {
     engine.Send_Line(c.line);
     engine.Send_Line("isready");
@@ -91,7 +82,7 @@ TEST(Uci, MatchingRules) {
 
 TEST(Uci, GoFollowedByLettersSearchesToDepthOne) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   engine.Send_Line("position startpos");
   engine.Send_Line("gofast");
   Search_Output out = Read_Search(engine);
@@ -102,7 +93,7 @@ TEST(Uci, GoFollowedByLettersSearchesToDepthOne) {
 
 TEST(Uci, GoDepthGivesOneInfoLinePerIterationAndALegalMove) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   engine.Send_Line("position startpos moves e2e4 e7e5 g1f3");
   engine.Send_Line("go depth 5");
   Search_Output out = Read_Search(engine);
@@ -123,7 +114,7 @@ TEST(Uci, GoDepthGivesOneInfoLinePerIterationAndALegalMove) {
 TEST(Uci, SearchIsDeterministicAfterNewGame) {
   auto run = [] {
     Engine_Process engine;
-    Handshake(engine);
+    engine.Handshake();
     std::vector<std::string> lines;
     for (const char* position : {"position startpos moves d2d4 d7d5 c2c4",
                                  "position fen 2kr3r/ppp1pp2/2nq1n2/3b4/P6P/2PP4/1P1Q1NP1/R3KB1R w KQ - 1 15"}) {
@@ -143,7 +134,7 @@ TEST(Uci, SearchIsDeterministicAfterNewGame) {
 
 TEST(Uci, MateIsReportedAndEndsTheSearch) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   // White mates in one with Qxf7.
   engine.Send_Line("position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
   engine.Send_Line("go depth 10");
@@ -156,7 +147,7 @@ TEST(Uci, MateIsReportedAndEndsTheSearch) {
 
 TEST(Uci, NoLegalMoveAnswersNullMove) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   for (const char* fen : {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",  // mated
                           "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {                             // stalemate
     engine.Send_Line(std::string("position fen ") + fen);
@@ -167,7 +158,7 @@ TEST(Uci, NoLegalMoveAnswersNullMove) {
 
 TEST(Uci, StopEndsAnInfiniteSearchWithItsLastIteration) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   engine.Send_Line("position startpos moves e2e4 c7c5 g1f3 d7d6");
   ASSERT_TRUE(engine.Go_Infinite(6));  // past the first few iterations
   engine.Send_Line("stop");
@@ -181,7 +172,7 @@ TEST(Uci, StopEndsAnInfiniteSearchWithItsLastIteration) {
 
 TEST(Uci, IsreadyDuringASearchIsAnsweredAndTheSearchGoesOn) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   engine.Send_Line("position startpos");
   ASSERT_TRUE(engine.Go_Infinite());
   engine.Send_Line("isready");
@@ -198,7 +189,7 @@ TEST(Uci, IsreadyDuringASearchIsAnsweredAndTheSearchGoesOn) {
 
 TEST(Uci, QuitDuringASearchExitsWithStatusOneAndNoBestmove) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   engine.Send_Line("position startpos");
   ASSERT_TRUE(engine.Go_Infinite());
   engine.Send_Line("quit");
@@ -230,7 +221,7 @@ TEST(Uci, HashOptionBeforeUciIsFatal) {
 
 TEST(Uci, MalformedGoAndMoveTextsNeverReadPastTheLine) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   engine.Send_Line("position startpos moves e2e4 e7");  // short text at the end
   engine.Send_Line("position startpos moves g1f3q");     // promotion letter on a knight move
   engine.Send_Line("position startpos moves e2e4 e7e5 e");
@@ -254,7 +245,7 @@ namespace {
 // The largest table (768 MB) is made and the engine goes on answering.
 TEST(Uci, LargestHashTableKeepsTheEngineAnswering) {
   Engine_Process engine;
-  Handshake(engine);
+  engine.Handshake();
   engine.Send_Line("setoption name Hash value 1024");
   engine.Send_Line("isready");
   std::vector<std::string> ready = engine.Read_Until("readyok", 30000);
