@@ -1,6 +1,8 @@
 // Line reading over the per-system Fill, and what the tests read from lines.
 #include "engine_process.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <sstream>
 
@@ -57,6 +59,21 @@ bool Engine_Process::Go_Infinite(int iterations, int timeout_ms) {
     if (line.compare(0, prefix.size(), prefix) == 0) ++seen;
   }
   return true;
+}
+
+Search_Output Read_Search(Engine_Process& engine, int timeout_ms) {
+  Search_Output out;
+  for (const std::string& line : engine.Read_Until("bestmove", timeout_ms)) {
+    EXPECT_NE(line.rfind("ERROR", 0), 0u) << line;
+    if (line.rfind("bestmove", 0) == 0) out.bestmove = line;
+    else if (line.rfind("info  nps", 0) == 0) out.info.push_back(line);
+  }
+  return out;
+}
+
+std::string Without_Speed(const std::string& info_line) {
+  const size_t depth = info_line.find(" depth ");
+  return depth == std::string::npos ? info_line : info_line.substr(depth);
 }
 
 std::string First_Pv_Move(const std::string& info_line) {

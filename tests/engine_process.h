@@ -45,5 +45,17 @@ class Engine_Process {
   bool Fill(int timeout_ms);
 };
 
+// The "info" lines of one search (not the "info currmove" ones) and its
+// "bestmove" line.
+struct Search_Output {
+  std::vector<std::string> info;
+  std::string bestmove;
+};
+// Reads a search's output up to its "bestmove"; an "ERROR" line fails the
+// test.
+Search_Output Read_Search(Engine_Process& engine, int timeout_ms = 60000);
+// An "info" line from " depth " on: without the speed, which varies.
+std::string Without_Speed(const std::string& info_line);
+
 // The first move of the pv in an "info" line; empty when it has none.
 std::string First_Pv_Move(const std::string& info_line);

@@ -30,23 +30,6 @@ int Milliseconds_Since(Clock::time_point start) {
   return (int)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The iterations' "info" lines from " depth " on (the speed varies), and
-// the "bestmove" line.
-struct Search_Output {
-  std::vector<std::string> info;
-  std::string bestmove;
-};
-
-Search_Output Read_Search(Engine_Process& engine, int timeout_ms = 60000) {
-  Search_Output out;
-  for (const std::string& line : engine.Read_Until("bestmove", timeout_ms)) {
-    EXPECT_FALSE(Starts(line, "ERROR")) << line;
-    if (Starts(line, "bestmove")) out.bestmove = line;
-    else if (Starts(line, "info  nps")) out.info.push_back(line.substr(line.find(" depth ")));
-  }
-  return out;
-}
-
 // The text after "score" in an "info" line: "mate 2", "cp 35".
 std::string Score_Of(const std::string& info) {
   std::vector<std::string> w = Split_Words(info);
@@ -170,7 +153,9 @@ TEST(Protocol, SearchesAreTheSameWithAndWithoutIsready) {
       engine.Send_Line("go depth 6");
       out[with_isready] = Read_Search(engine);
     }
-    EXPECT_EQ(out[0].info, out[1].info) << position;
+    ASSERT_EQ(out[0].info.size(), out[1].info.size()) << position;
+    for (size_t i = 0; i < out[0].info.size(); ++i)
+      EXPECT_EQ(Without_Speed(out[0].info[i]), Without_Speed(out[1].info[i])) << position;
     EXPECT_EQ(out[0].bestmove, out[1].bestmove) << position;
     EXPECT_EQ(out[0].info.size(), 6u) << position;
   }

@@ -18,22 +18,6 @@ std::vector<std::string> Split_Words(const std::string& line) {
 
 bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
 
-// "info" lines of a search, without the "info currmove" ones, and bestmove.
-struct Search_Output {
-  std::vector<std::string> info;
-  std::string bestmove;
-};
-
-Search_Output Read_Search(Engine_Process& engine, int timeout_ms = 60000) {
-  Search_Output out;
-  for (const std::string& line : engine.Read_Until("bestmove", timeout_ms)) {
-    EXPECT_FALSE(Starts(line, "ERROR")) << line;
-    if (Starts(line, "bestmove")) out.bestmove = line;
-    else if (Starts(line, "info  nps")) out.info.push_back(line);
-  }
-  return out;
-}
-
 TEST(Uci, HandshakeRepliesByteForByte) {
   Engine_Process engine;
   engine.Send("uci\nisready\n");
@@ -122,7 +106,7 @@ TEST(Uci, SearchIsDeterministicAfterNewGame) {
       engine.Send_Line(position);
       engine.Send_Line("go depth 7");
       Search_Output out = Read_Search(engine);
-      for (std::string line : out.info) lines.push_back(line.substr(line.find(" depth ")));  // without nps
+      for (const std::string& line : out.info) lines.push_back(Without_Speed(line));
       lines.push_back(out.bestmove);
     }
     return lines;
