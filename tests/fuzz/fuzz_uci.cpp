@@ -2,9 +2,10 @@
 // starts from the handshake and the start position; the lines that would end
 // the process ("quit") are left out, searches are held to depth 1 or 2 and
 // table sizes to 4 MB, so that no input runs or allocates for long. A "go"
-// is also left out while a side has no king: the quiescence search then
-// plays out every capture with nothing to cut it short, and never polls, so
-// a board full of queens and one king missing runs for hours. Besides
+// is also left out while a side has no king, or more pieces than a game can
+// give it: the quiescence search then plays out a capture tree that no game
+// reaches (a board full of queens runs for hours; a GUI would stop or clock
+// such a search, but these searches have only a depth). Besides
 // the sanitizers, the engine's own self-checks must stay silent: an "ERROR"
 // line in its output fails the input.
 #ifdef _WIN32
@@ -47,6 +48,26 @@ void Clear_Search_State() {
   std::memset(killer_2, 0, sizeof killer_2);
   std::memset(pv_line, 0, sizeof pv_line);
   std::memset(&pv_best, 0, sizeof pv_best);
+}
+
+// Material a game can reach: at most 16 pieces and 8 pawns a side, and no
+// more promoted pieces than pawns gone.
+template <class C>
+bool Reachable_Material(const T_Bitboard* b) {
+  const u64* pieces = C::Pieces(b);
+  auto count = [&](int code) { return __builtin_popcountll(pieces[code]); };
+  auto extra = [&](int code, int at_start) { return count(code) > at_start ? count(code) - at_start : 0; };
+  int all = 0;
+  for (int code = PAWN; code <= KING; ++code) all += count(code);
+  const int promoted = extra(QUEEN, 1) + extra(ROOK, 2) + extra(BISHOP, 2) + extra(KNIGHT, 2);
+  return all <= 16 && count(PAWN) <= 8 && promoted <= 8 - count(PAWN);
+}
+
+// Whether a "go" may run on the position: both kings there, and material a
+// game can reach.
+bool Searchable(const T_Bitboard* b) {
+  return b->white_piece[KING] && b->black_piece[KING] && Reachable_Material<White_Traits>(b) &&
+         Reachable_Material<Black_Traits>(b);
 }
 
 // Returns false for a line that must not be sent.
@@ -124,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Clear_Search_State();
   Start_Output();
   for (const std::string& line : lines) {
-    if (Starts_With(line, "go") && !(shadow.white_piece[KING] && shadow.black_piece[KING])) continue;
+    if (Starts_With(line, "go") && !Searchable(&shadow)) continue;
     Dispatch_Line(line.c_str());
     // The same line again on the harness's own record; it writes the same
     // key history as the dispatcher's run just did.
