@@ -21,6 +21,18 @@ template <class Us>
 int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
                 u8 in_check, u8 after_null);
 
+// A killer stays only when the board still allows it: its piece on its
+// square and, but for en passant, its victim (none for a quiet move) on the
+// target. A move failing that is not in the list, so dropping it saves a scan
+// of the list and changes nothing.
+template <class Us>
+inline int Killer_If_Possible(const T_Bitboard* b, int move) {
+  using Them = typename Us::Them;
+  if (Us::Names(b)[Move_From(move)] != Move_Piece(move)) return 0;
+  if (Move_Type(move) != MOVE_EN_PASSANT && Them::Names(b)[Move_To(move)] != Move_Captured(move)) return 0;
+  return move;
+}
+
 template <class Us>
 inline int Child(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
                  u8 in_check, u8 after_null) {
@@ -98,7 +110,9 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   Generate_Captures<Us>(b, &list);
   Generate_Quiet<Us>(b, &list);
   Sort_By_Score(&list);
-  Killers_Forward(&list, (list.end_captures > 0 && list.score[0] >= 0) ? 1 : 0, ply);
+  const u8 killer_place = (list.end_captures > 0 && list.score[0] >= 0) ? 1 : 0;
+  Move_To_Place(&list, Killer_If_Possible<Us>(b, killer_1[ply]), killer_place);
+  Move_To_Place(&list, Killer_If_Possible<Us>(b, killer_2[ply]), killer_place + 1);
   if (hash_table[entry].move_check == check) {
     u8 status;
     Hash_Move_First(&list, entry, &status);
