@@ -83,6 +83,23 @@ inline void Pawn_Captures_Of(const T_Bitboard* b, int s, u64 targets, const u8* 
   }
 }
 
+// The pawns for which Pawn_Captures_Of adds anything: those with a target
+// diagonally ahead, those about to promote, and, when en passant is open,
+// those on the rank it is taken from. The rest are skipped; the order of
+// the list stays the same.
+template <class Us>
+inline u64 Pawns_With_Moves_Here(const T_Bitboard* b, u64 pawns, u64 targets) {
+  constexpr u64 file_a = 0x0101010101010101ULL, file_h = file_a << 7;
+  constexpr u64 rank_1 = 0xFFULL;
+  // A pawn on s takes on s + up - 1 (not from file a) and s + up + 1 (not
+  // from file h); shifting the targets back by those steps finds the pawns.
+  const u64 takers = Us::colour ? ((targets >> 7) & ~file_a) | ((targets >> 9) & ~file_h)
+                                : ((targets << 9) & ~file_a) | ((targets << 7) & ~file_h);
+  u64 wanted = takers | (rank_1 << (8 * Us::promotion_rank));
+  if (b->taking_passage_yes) wanted |= rank_1 << (8 * Us::en_passant_rank);
+  return pawns & wanted;
+}
+
 }  // namespace movegen_detail
 
 // Starts `list` with every capture and promotion of colour Us.
@@ -95,7 +112,8 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
   const u64 targets = Them::All(b);
   T_Writer out{list, 0};
 
-  for (u64 set = own[PAWN]; set; set &= set - 1) Pawn_Captures_Of<Us>(b, Bit_Scan_Forward(set), targets, victims, out);
+  for (u64 set = Pawns_With_Moves_Here<Us>(b, own[PAWN], targets); set; set &= set - 1)
+    Pawn_Captures_Of<Us>(b, Bit_Scan_Forward(set), targets, victims, out);
   for (u64 set = own[KNIGHT]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
     for (u64 t = knight_moves[s] & targets; t; t &= t - 1) {
