@@ -2,6 +2,7 @@
 // king-attack tests: what perft counts alone cannot show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,40 @@ TEST(Attack_Tests, SideWithoutKing) {
   EXPECT_GT(Perft(&lone, 4), 0u);
   T_Bitboard none = From_Fen("8/8/8/8/8/8/3QP3/8 b - - 0 1");
   EXPECT_EQ(Perft(&none, 2), 0u);
+}
+
+// The quiet-move test agrees with the generator on every quiet-type word a
+// piece of the side to move could name (all targets, all three types), on
+// real positions and on the castling cases above.
+TEST(Move_Generation, QuietMoveTestAgreesWithTheGenerator) {
+  std::vector<std::string> fens;
+  std::ifstream file(TEST_DATA_DIR "/real_positions.fen");
+  for (std::string line; std::getline(file, line);) fens.push_back(line);
+  ASSERT_GE(fens.size(), 250u);
+  for (const char* fen : {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
+                          "r3k2r/8/8/1B6/8/8/8/4K3 b kq - 0 1", "r3k2r/8/8/8/8/8/8/2R1K3 b kq - 0 1",
+                          "4k3/8/8/8/8/8/1p6/R3K2R w KQ - 0 1", "4k3/8/8/8/8/8/8/KQQQKQQQ w - - 0 1"})
+    fens.push_back(fen);
+  long checked = 0;
+  for (const std::string& fen : fens) {
+    const T_Bitboard b = From_Fen(fen);
+    const T_List list = Full_List(b);
+    const std::vector<int> generated(list.move + list.end_captures, list.move + list.end_list);
+    const u8* names = b.colour_move ? b.white_name_from_coord : b.black_name_from_coord;
+    for (int from = 0; from < 64; ++from) {
+      if (!names[from]) continue;
+      for (int to = 0; to < 64; ++to)
+        for (int type : {MOVE_QUIET, MOVE_CASTLE_LONG, MOVE_CASTLE_SHORT}) {
+          const int word = Move_Word(names[from], to, from, type, 0);
+          const bool listed = std::find(generated.begin(), generated.end(), word) != generated.end();
+          const bool said = b.colour_move ? Quiet_Move_Generated<White_Traits>(&b, word)
+                                          : Quiet_Move_Generated<Black_Traits>(&b, word);
+          ASSERT_EQ(said, listed) << fen << " " << Move_Text(word, true) << " type " << type;
+          ++checked;
+        }
+    }
+  }
+  EXPECT_GT(checked, 400000);
 }
 
 // Positions from stockfish's self-play games, with stockfish's own perft

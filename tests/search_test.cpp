@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "eval/eval_tables.h"
@@ -83,6 +85,64 @@ TEST_F(Search_Test, KillersComeForwardWithTheirKeys) {
   Killer_Save(4, &list, 1);  // saving killer_2 again exchanges the two
   EXPECT_EQ(killer_1[4], 12);
   EXPECT_EQ(killer_2[4], 11);
+}
+
+// The staged list (captures first, quiet moves when reached) ends up as the
+// full list with Killers_Forward, entry for entry, whatever the killers:
+// none, quiet moves early and late in the list, castling, promotions, en
+// passant, and words the position does not allow.
+template <class Us>
+void Expect_Staged_Equals_Full(const T_Bitboard& b, const std::string& fen) {
+  T_List full;
+  Generate_Captures<Us>(&b, &full);
+  Generate_Quiet<Us>(&b, &full);
+  Sort_By_Score(&full);
+  std::vector<int> candidates = {0, Move_Word(KNIGHT, 63, 0, MOVE_QUIET, 0), Move_Word(PAWN, 20, 12, MOVE_QUIET, 0)};
+  for (int i = 0; i < full.end_list; ++i)
+    if (i >= full.end_captures ? (i < full.end_captures + 3 || i + 2 >= full.end_list || Move_Type(full.move[i]) != MOVE_QUIET)
+                               : Move_Type(full.move[i]) != MOVE_CAPTURE)
+      candidates.push_back(full.move[i]);
+  for (int k1 : candidates)
+    for (int k2 : candidates) {
+      if (k1 == k2 && k1 != 0) continue;  // saving a killer keeps the two apart
+      killer_1[3] = k1, killer_2[3] = k2;
+      T_List expected = full;
+      Killers_Forward(&expected, (expected.end_captures > 0 && expected.score[0] >= 0) ? 1 : 0, 3);
+      T_List staged;
+      T_Quiet_Stage stage;
+      Generate_Captures<Us>(&b, &staged);
+      Sort_By_Score(&staged);
+      Stage_Killers<Us>(&b, &staged, 3, &stage);
+      const int head = staged.end_list;
+      for (int i = 0; i < head; ++i) ASSERT_EQ(staged.move[i], expected.move[i]) << fen << " head " << i;
+      Add_Quiet_Stage<Us>(&b, &staged, &stage);
+      ASSERT_EQ(staged.end_list, expected.end_list) << fen;
+      ASSERT_EQ(staged.end_captures, expected.end_captures) << fen;
+      for (int i = 0; i < expected.end_list; ++i) {
+        ASSERT_EQ(staged.move[i], expected.move[i]) << fen << " entry " << i << " killers " << k1 << " " << k2;
+        ASSERT_EQ(staged.score[i], expected.score[i]) << fen << " entry " << i;
+      }
+    }
+}
+
+TEST_F(Search_Test, StagedListEqualsTheFullList) {
+  std::vector<std::string> fens = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2",
+      "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",  // no captures: killers go to places 0 and 1
+      "r3k2r/8/8/8/8/8/8/2R1K3 b kq - 0 1",
+      "8/P7/8/8/8/8/7p/K6k b - - 0 1",
+      "4k3/8/8/8/8/8/4p3/Q3K3 w - - 0 1",  // one capture with a good key: killers from place 1
+  };
+  std::ifstream file(TEST_DATA_DIR "/real_positions.fen");
+  for (std::string line; std::getline(file, line);) fens.push_back(line);
+  ASSERT_GE(fens.size(), 250u);
+  for (const std::string& fen : fens) {
+    const T_Bitboard b = Position(fen.c_str());
+    if (b.colour_move) Expect_Staged_Equals_Full<White_Traits>(b, fen);
+    else Expect_Staged_Equals_Full<Black_Traits>(b, fen);
+  }
 }
 
 TEST_F(Search_Test, SortIsTheExchangeSortOfTheCapturesOnly) {

@@ -190,6 +190,25 @@ inline u8 Back_Rank_Attacked(const T_Bitboard* b, int q) {
 inline u8 Back_Rank_Attacked_By_Black(const T_Bitboard* b, int q) { return Back_Rank_Attacked<Black_Traits>(b, q); }
 inline u8 Back_Rank_Attacked_By_White(const T_Bitboard* b, int q) { return Back_Rank_Attacked<White_Traits>(b, q); }
 
+// Castling as the quiet generator allows it. The rights alone stand for
+// king and rook on their home squares.
+template <class Us>
+inline bool Can_Castle_Long(const T_Bitboard* b) {
+  using Them = typename Us::Them;
+  constexpr u64 long_path =
+      square_bit[Us::long_rook_home + 1] | square_bit[Us::long_rook_home + 2] | square_bit[Us::long_rook_home + 3];
+  return Us::Castle_Long(b) && !(b->all_piece & long_path) && !Back_Rank_Attacked<Them>(b, Us::long_king_target) &&
+         !Back_Rank_Attacked<Them>(b, Us::long_rook_target) && !Back_Rank_Attacked<Them>(b, Us::king_home);
+}
+
+template <class Us>
+inline bool Can_Castle_Short(const T_Bitboard* b) {
+  using Them = typename Us::Them;
+  constexpr u64 short_path = square_bit[Us::short_rook_home - 2] | square_bit[Us::short_rook_home - 1];
+  return Us::Castle_Short(b) && !(b->all_piece & short_path) && !Back_Rank_Attacked<Them>(b, Us::king_home) &&
+         !Back_Rank_Attacked<Them>(b, Us::short_rook_target) && !Back_Rank_Attacked<Them>(b, Us::short_king_target);
+}
+
 inline void Add_Move(T_List* list, int piece, int from, int to, int type, int captured) {
   list->move[list->end_list] = Move_Word(piece, to, from, type, captured);
   list->score[list->end_list] = type;
@@ -201,7 +220,6 @@ inline void Add_Move(T_List* list, int piece, int from, int to, int type, int ca
 // squares, and pawn pushes that do not promote.
 template <class Us>
 inline void Generate_Quiet(const T_Bitboard* b, T_List* list) {
-  using Them = typename Us::Them;
   using namespace movegen_detail;
   const u64* own = Us::Pieces(b);
   const u64 empty = ~b->all_piece;
@@ -210,17 +228,8 @@ inline void Generate_Quiet(const T_Bitboard* b, T_List* list) {
   if (own[KING]) {
     int k = Bit_Scan_Forward(own[KING]);
     for (u64 t = king_moves[k] & empty; t; t &= t - 1) out.Add(KING, Bit_Scan_Forward(t), k, MOVE_QUIET, 0, 0);
-    // The rights alone stand for king and rook on their home squares.
-    constexpr u64 long_path = square_bit[Us::long_rook_home + 1] | square_bit[Us::long_rook_home + 2] |
-                              square_bit[Us::long_rook_home + 3];
-    constexpr u64 short_path = square_bit[Us::short_rook_home - 2] | square_bit[Us::short_rook_home - 1];
-    if (Us::Castle_Long(b) && !(b->all_piece & long_path) &&
-        !Back_Rank_Attacked<Them>(b, Us::long_king_target) && !Back_Rank_Attacked<Them>(b, Us::long_rook_target) &&
-        !Back_Rank_Attacked<Them>(b, Us::king_home))
-      out.Add(KING, Us::long_king_target, k, MOVE_CASTLE_LONG, 0, MOVE_CASTLE_LONG);
-    if (Us::Castle_Short(b) && !(b->all_piece & short_path) && !Back_Rank_Attacked<Them>(b, Us::king_home) &&
-        !Back_Rank_Attacked<Them>(b, Us::short_rook_target) && !Back_Rank_Attacked<Them>(b, Us::short_king_target))
-      out.Add(KING, Us::short_king_target, k, MOVE_CASTLE_SHORT, 0, MOVE_CASTLE_SHORT);
+    if (Can_Castle_Long<Us>(b)) out.Add(KING, Us::long_king_target, k, MOVE_CASTLE_LONG, 0, MOVE_CASTLE_LONG);
+    if (Can_Castle_Short<Us>(b)) out.Add(KING, Us::short_king_target, k, MOVE_CASTLE_SHORT, 0, MOVE_CASTLE_SHORT);
   }
   for (u64 set = own[QUEEN]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
@@ -265,6 +274,53 @@ inline void Generate_Quiet(const T_Bitboard* b, T_List* list) {
     }
   }
   list->end_list = out.count;
+}
+
+namespace movegen_detail {
+
+// Whether a slider on `from` reaches the empty square `to` along ray D.
+template <T_Direction D>
+inline bool Slider_Reaches(const T_Bitboard* b, int from, int to) {
+  const u64 ray = Ray_Table<D>()[from];
+  if (!(ray & square_bit[to])) return false;
+  const u64 between = ray ^ Ray_Table<D>()[to] ^ square_bit[to];
+  return !(between & b->all_piece);
+}
+
+template <class Us>
+inline bool Pawn_Pushes_To(const T_Bitboard* b, int from, int to) {
+  if (Rank_Of(from) == Us::promotion_rank) return false;
+  const int one = from + Us::up;
+  if (one < 0 || one > 63 || (b->all_piece & square_bit[one])) return false;
+  if (to == one) return true;
+  return to == one + Us::up && Rank_Of(from) == Us::double_push_rank;  // `to` itself is known empty
+}
+
+}  // namespace movegen_detail
+
+// Whether Generate_Quiet<Us> would add exactly this move word: the same test
+// as the generator's, move by move, without building the list.
+template <class Us>
+inline bool Quiet_Move_Generated(const T_Bitboard* b, int move) {
+  using namespace movegen_detail;
+  const int from = Move_From(move), to = Move_To(move), type = Move_Type(move), piece = Move_Piece(move);
+  if (Move_Captured(move) != 0 || Us::Names(b)[from] != piece || (b->all_piece & square_bit[to])) return false;
+  const u64 king = Us::Pieces(b)[KING];
+  if (piece == KING && from != (king ? Bit_Scan_Forward(king) : -1)) return false;  // only the first king moves
+  if (type == MOVE_CASTLE_LONG) return piece == KING && to == Us::long_king_target && Can_Castle_Long<Us>(b);
+  if (type == MOVE_CASTLE_SHORT) return piece == KING && to == Us::short_king_target && Can_Castle_Short<Us>(b);
+  if (type != MOVE_QUIET) return false;
+  const bool straight = piece == ROOK || piece == QUEEN, diagonal = piece == BISHOP || piece == QUEEN;
+  switch (piece) {
+    case KING: return (king_moves[from] & square_bit[to]) != 0;
+    case KNIGHT: return (knight_moves[from] & square_bit[to]) != 0;
+    case PAWN: return Pawn_Pushes_To<Us>(b, from, to);
+    default:
+      return (straight && (Slider_Reaches<NORTH>(b, from, to) || Slider_Reaches<WEST>(b, from, to) ||
+                           Slider_Reaches<SOUTH>(b, from, to) || Slider_Reaches<EAST>(b, from, to))) ||
+             (diagonal && (Slider_Reaches<NORTH_EAST>(b, from, to) || Slider_Reaches<NORTH_WEST>(b, from, to) ||
+                           Slider_Reaches<SOUTH_WEST>(b, from, to) || Slider_Reaches<SOUTH_EAST>(b, from, to)));
+  }
 }
 
 inline void Generate_Captures_White(const T_Bitboard* b, T_List* list) { Generate_Captures<White_Traits>(b, list); }

@@ -2,7 +2,8 @@
 // transposition table's move put first (see hash/transposition.h).
 #pragma once
 
-#include "movegen/move.h"
+#include "board/colour_traits.h"
+#include "movegen/movegen.h"
 #include "search/pv.h"
 
 extern int killer_1[MAX_PLY + 1];  // latest quiet cutoff move of each ply; 0 = none
@@ -63,4 +64,91 @@ inline void Move_To_Place(T_List* list, int move, int start) {
 inline void Killers_Forward(T_List* list, u8 start, u8 ply) {
   Move_To_Place(list, killer_1[ply], start);
   Move_To_Place(list, killer_2[ply], start + 1);
+}
+
+// Staged ordering. A node that cuts off on a capture or a killer never needs
+// its quiet moves, so they are generated only when the search reaches them,
+// and the list is built so that every place the search reads holds the very
+// move the full list (captures, quiet moves, Killers_Forward) holds there.
+struct T_Quiet_Stage {
+  bool added;             // the quiet moves are in the list
+  u8 placed_count;        // quiet killers already placed among the captures
+  int placed[2];
+  int deferred;           // a quiet killer whose place lies beyond the first quiet move, or 0
+  u8 deferred_place;
+};
+
+// A killer whose piece or victim is gone (en passant has no victim on its
+// target) is not in the list: dropping it saves a scan and changes nothing.
+template <class Us>
+inline int Killer_If_Possible(const T_Bitboard* b, int move) {
+  using Them = typename Us::Them;
+  if (Us::Names(b)[Move_From(move)] != Move_Piece(move)) return 0;
+  if (Move_Type(move) != MOVE_EN_PASSANT && Them::Names(b)[Move_To(move)] != Move_Captured(move)) return 0;
+  return move;
+}
+
+inline bool Is_Quiet_Type(int move) {
+  const int type = Move_Type(move);
+  return type == MOVE_QUIET || type == MOVE_CASTLE_LONG || type == MOVE_CASTLE_SHORT;
+}
+
+// Puts a quiet move at `place`, the entries from there on one place later,
+// with the key the quiet generator gives it.
+inline void Insert_At(T_List* list, int move, int place) {
+  for (int q = list->end_list; q > place; --q) {
+    list->move[q] = list->move[q - 1];
+    list->score[q] = list->score[q - 1];
+  }
+  list->move[place] = move;
+  list->score[place] = Move_Type(move) == MOVE_QUIET ? 0 : Move_Type(move);
+  ++list->end_list;
+}
+
+// Move_To_Place for a list of captures only. A quiet killer would stand
+// after every capture, at or beyond the list's end: it is inserted at
+// `place` when that is within the captures' reach, else kept for later.
+template <class Us>
+inline void Place_Killer(const T_Bitboard* b, T_List* list, int move, int place, T_Quiet_Stage* stage) {
+  if (!Is_Quiet_Type(move)) {
+    Move_To_Place(list, Killer_If_Possible<Us>(b, move), place);
+  } else if (Quiet_Move_Generated<Us>(b, move)) {
+    if (place <= list->end_list) {
+      Insert_At(list, move, place);
+      stage->placed[stage->placed_count++] = move;
+    } else {
+      stage->deferred = move;
+      stage->deferred_place = (u8)place;
+    }
+  }
+}
+
+// The captures' part of Killers_Forward, on a list of sorted captures.
+template <class Us>
+inline void Stage_Killers(const T_Bitboard* b, T_List* list, u8 ply, T_Quiet_Stage* stage) {
+  *stage = {};
+  const int start = (list->end_captures > 0 && list->score[0] >= 0) ? 1 : 0;
+  Place_Killer<Us>(b, list, killer_1[ply], start, stage);
+  Place_Killer<Us>(b, list, killer_2[ply], start + 1, stage);
+}
+
+// The rest of the list: the quiet moves in generation order, less the
+// killers already placed, then the killer kept for later moved forward.
+template <class Us>
+inline void Add_Quiet_Stage(const T_Bitboard* b, T_List* list, T_Quiet_Stage* stage) {
+  T_List quiet;
+  quiet.end_captures = quiet.end_list = 0;
+  Generate_Quiet<Us>(b, &quiet);
+  u8 end = list->end_list;
+  for (int q = 0; q < quiet.end_list; ++q) {
+    const int move = quiet.move[q];
+    if (stage->placed_count > 0 && move == stage->placed[0]) continue;
+    if (stage->placed_count > 1 && move == stage->placed[1]) continue;
+    list->move[end] = move;
+    list->score[end] = quiet.score[q];
+    ++end;
+  }
+  list->end_list = end;
+  if (stage->deferred) Move_To_Place(list, stage->deferred, stage->deferred_place);
+  stage->added = true;
 }

@@ -21,18 +21,6 @@ template <class Us>
 int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
                 u8 in_check, u8 after_null);
 
-// A killer stays only when the board still allows it: its piece on its
-// square and, but for en passant, its victim (none for a quiet move) on the
-// target. A move failing that is not in the list, so dropping it saves a scan
-// of the list and changes nothing.
-template <class Us>
-inline int Killer_If_Possible(const T_Bitboard* b, int move) {
-  using Them = typename Us::Them;
-  if (Us::Names(b)[Move_From(move)] != Move_Piece(move)) return 0;
-  if (Move_Type(move) != MOVE_EN_PASSANT && Them::Names(b)[Move_To(move)] != Move_Captured(move)) return 0;
-  return move;
-}
-
 template <class Us>
 inline int Child(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
                  u8 in_check, u8 after_null) {
@@ -105,17 +93,21 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   }
 
   // Step 7. Generate and order: captures by key, killers after the best
-  // capture, the table's move first.
+  // capture, the table's move first. Without a table move the quiet moves
+  // wait until the loop reaches them (most nodes cut off before).
   T_List list;
+  T_Quiet_Stage quiet_stage;
   Generate_Captures<Us>(b, &list);
-  Generate_Quiet<Us>(b, &list);
   Sort_By_Score(&list);
-  const u8 killer_place = (list.end_captures > 0 && list.score[0] >= 0) ? 1 : 0;
-  Move_To_Place(&list, Killer_If_Possible<Us>(b, killer_1[ply]), killer_place);
-  Move_To_Place(&list, Killer_If_Possible<Us>(b, killer_2[ply]), killer_place + 1);
   if (hash_table[entry].move_check == check) {
+    Generate_Quiet<Us>(b, &list);
+    Killers_Forward(&list, (list.end_captures > 0 && list.score[0] >= 0) ? 1 : 0, ply);
     u8 status;
     Hash_Move_First(&list, entry, &status);
+    quiet_stage = {};
+    quiet_stage.added = true;
+  } else {
+    Stage_Killers<Us>(b, &list, ply, &quiet_stage);
   }
 
   // Step 8. Nothing found yet.
@@ -131,7 +123,12 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   T_Undo undo;
   T_PV line;
   line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
-  for (int i = 0; i < list.end_list; ++i) {
+  for (int i = 0;; ++i) {
+    if (i == list.end_list) {
+      if (quiet_stage.added) break;
+      Add_Quiet_Stage<Us>(b, &list, &quiet_stage);
+      if (i == list.end_list) break;
+    }
     const u8 place = (u8)i;
     const int move = list.move[i], type = Move_Type(move);
     Make_Move<Us>(b, &undo, &list, place);
