@@ -70,6 +70,17 @@ inline constexpr T_Square_Table ray_north_west = attack_tables_detail::Ray(-1, 1
 inline constexpr T_Square_Table ray_south_east = attack_tables_detail::Ray(1, -1);
 inline constexpr T_Square_Table ray_south_west = attack_tables_detail::Ray(-1, -1);
 inline constexpr T_Square_Table pawn_attacks_white = attack_tables_detail::Pawn_Attacks(1);
+// The four rook rays and the four bishop rays of each square, joined.
+inline constexpr T_Square_Table straight_lines = [] {
+  T_Square_Table table{};
+  for (int s = 0; s < 64; ++s) table[s] = ray_north[s] | ray_south[s] | ray_west[s] | ray_east[s];
+  return table;
+}();
+inline constexpr T_Square_Table diagonal_lines = [] {
+  T_Square_Table table{};
+  for (int s = 0; s < 64; ++s) table[s] = ray_north_east[s] | ray_north_west[s] | ray_south_west[s] | ray_south_east[s];
+  return table;
+}();
 inline constexpr T_Square_Table pawn_attacks_black = attack_tables_detail::Pawn_Attacks(-1);
 
 // Directions, each with the bit scan that finds the nearest square on it:

@@ -34,14 +34,13 @@ inline u8 King_Attacked(const T_Bitboard* b) {
   u8 code;
   // The ray look-ups are skipped when no enemy slider of the right kind
   // stands on any of the lines; the answer is the same either way.
-  if ((ray_north[k] | ray_south[k] | ray_west[k] | ray_east[k]) & (them[ROOK] | them[QUEEN])) {
+  if (straight_lines[k] & (them[ROOK] | them[QUEEN])) {
     if ((code = Slider_On_Ray<Them, NORTH>(b, k, ROOK, QUEEN))) return code;
     if ((code = Slider_On_Ray<Them, WEST>(b, k, ROOK, QUEEN))) return code;
     if ((code = Slider_On_Ray<Them, SOUTH>(b, k, ROOK, QUEEN))) return code;
     if ((code = Slider_On_Ray<Them, EAST>(b, k, ROOK, QUEEN))) return code;
   }
-  if ((ray_north_east[k] | ray_north_west[k] | ray_south_west[k] | ray_south_east[k]) &
-      (them[BISHOP] | them[QUEEN])) {
+  if (diagonal_lines[k] & (them[BISHOP] | them[QUEEN])) {
     if ((code = Slider_On_Ray<Them, NORTH_EAST>(b, k, BISHOP, QUEEN))) return code;
     if ((code = Slider_On_Ray<Them, NORTH_WEST>(b, k, BISHOP, QUEEN))) return code;
     if ((code = Slider_On_Ray<Them, SOUTH_WEST>(b, k, BISHOP, QUEEN))) return code;
