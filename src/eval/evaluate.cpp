@@ -61,7 +61,11 @@ template <class Us>
 u16 Non_Pawn_Material(const T_Bitboard* b) {
   const u64* pieces = Us::Pieces(b);
   u32 sum = 0;
-  for (int code = PAWN; code <= KING; ++code) sum += (u32)Count(pieces[code]) * (u16)phase_value[code];
+  for (int code = KNIGHT; code <= QUEEN; ++code) sum += (u32)Count(pieces[code]) * (u16)phase_value[code];
+  // Pawns and kings weigh nothing in the engine's tables: counted only if
+  // a weight says otherwise.
+  if (phase_value[PAWN]) sum += (u32)Count(pieces[PAWN]) * (u16)phase_value[PAWN];
+  if (phase_value[KING]) sum += (u32)Count(pieces[KING]) * (u16)phase_value[KING];
   return (u16)sum;
 }
 
