@@ -292,8 +292,11 @@ function report(opponents, cfg) {
     const { w, d, l } = o.score;
     const n = w + d + l;
     const e = eloEstimate(w, d, l);
+    // A clean sweep has no finite estimate: give the one-sided 95% bound
+    // instead (the rule of three: the score's bound is 3 / games).
+    const bound = n > 3 ? Math.abs(eloOf(3 / n)).toFixed(0) : 'inf';
     const elo = Number.isFinite(e.elo) ? `${e.elo >= 0 ? '+' : ''}${e.elo.toFixed(0)} +/- ${e.margin.toFixed(0)}`
-      : (e.score === 1 ? '+inf' : '-inf');
+      : (e.score === 1 ? `above +${bound} (95%)` : `below -${bound} (95%)`);
     const c = (k) => `${o.ourCounts[k]}/${o.theirCounts[k]}`;
     console.log(`vs ${o.name}: ${n} games, +${w} =${d} -${l}, score ${(100 * e.score).toFixed(1)}%, Elo ${elo}`);
     console.log(`  ours/theirs: illegal moves ${c('illegal')}, time losses ${c('timeLoss')},` +
