@@ -121,8 +121,11 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
       out.Add(KNIGHT, to, s, MOVE_CAPTURE, victims[to], 10 * victims[to] - KNIGHT);
     }
   }
+  // A slider with no target anywhere on its lines takes nothing: its rays
+  // are skipped.
   for (u64 set = own[BISHOP]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
+    if (!(diagonal_lines[s] & targets)) continue;
     Slider_Capture<NORTH_EAST>(b, victims, targets, BISHOP, s, out);
     Slider_Capture<NORTH_WEST>(b, victims, targets, BISHOP, s, out);
     Slider_Capture<SOUTH_WEST>(b, victims, targets, BISHOP, s, out);
@@ -130,6 +133,7 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
   }
   for (u64 set = own[ROOK]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
+    if (!(straight_lines[s] & targets)) continue;
     Slider_Capture<NORTH>(b, victims, targets, ROOK, s, out);
     Slider_Capture<WEST>(b, victims, targets, ROOK, s, out);
     Slider_Capture<SOUTH>(b, victims, targets, ROOK, s, out);
@@ -137,6 +141,7 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
   }
   for (u64 set = own[QUEEN]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
+    if (!((straight_lines[s] | diagonal_lines[s]) & targets)) continue;
     Slider_Capture<NORTH>(b, victims, targets, QUEEN, s, out);
     Slider_Capture<WEST>(b, victims, targets, QUEEN, s, out);
     Slider_Capture<SOUTH>(b, victims, targets, QUEEN, s, out);
