@@ -120,6 +120,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
 
   // Step 10. Make each move in turn; one that leaves the king attacked is
   // taken back and skipped. The child's key goes into the line's history.
+  // At the end of what is listed, the waiting quiet moves are added once.
   T_Undo undo;
   T_PV line;
   line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
