@@ -40,8 +40,9 @@ u64 Shielding_Squares(const T_Bitboard* b) {
 }
 
 // The last ply is counted in bulk: a move that cannot expose its own king
-// is counted without being made; king moves, en passant and moves from the
-// king's lines are made and tested as on every other ply.
+// is counted without being made; king moves, en passant, moves of pinned
+// pieces and every move out of check are made and tested as on every other
+// ply.
 template <class Us>
 u64 Count_Legal(T_Bitboard* b, const T_List& list) {
   const u64 shielding = Shielding_Squares<Us>(b);

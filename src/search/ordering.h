@@ -61,6 +61,10 @@ inline void Move_To_Place(T_List* list, int move, int start) {
   list->score[start] = score;
 }
 
+// Where the killers go in a sorted list: after the best capture when its
+// key is not negative, else first.
+inline u8 Killer_Start(const T_List* list) { return (list->end_captures > 0 && list->score[0] >= 0) ? 1 : 0; }
+
 inline void Killers_Forward(T_List* list, u8 start, u8 ply) {
   Move_To_Place(list, killer_1[ply], start);
   Move_To_Place(list, killer_2[ply], start + 1);
@@ -127,7 +131,7 @@ inline void Place_Killer(const T_Bitboard* b, T_List* list, int move, int place,
 template <class Us>
 inline void Stage_Killers(const T_Bitboard* b, T_List* list, u8 ply, T_Quiet_Stage* stage) {
   *stage = {};
-  const int start = (list->end_captures > 0 && list->score[0] >= 0) ? 1 : 0;
+  const int start = Killer_Start(list);
   Place_Killer<Us>(b, list, killer_1[ply], start, stage);
   Place_Killer<Us>(b, list, killer_2[ply], start + 1, stage);
 }

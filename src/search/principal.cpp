@@ -101,7 +101,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   Sort_By_Score(&list);
   if (hash_table[entry].move_check == check) {
     Generate_Quiet<Us>(b, &list);
-    Killers_Forward(&list, (list.end_captures > 0 && list.score[0] >= 0) ? 1 : 0, ply);
+    Killers_Forward(&list, Killer_Start(&list), ply);
     u8 status;
     Hash_Move_First(&list, entry, &status);
     quiet_stage = {};
