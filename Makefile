@@ -4,7 +4,7 @@ JOBS ?= 2
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: build run test sanitize test-clang perft-deep clean windows test-windows dist
+.PHONY: build run test sanitize test-clang perft-deep clean windows test-windows dist web web-serve test-web
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -43,6 +43,24 @@ test-windows: windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The browser build in build-web/: the WebAssembly engine, its worker, the
+# page and engine-cli.mjs (the engine as a console program under Node.js).
+# Installs emscripten, chromium and the page's npm packages when missing.
+web:
+	tools/build-web.sh
+
+# Serves build-web/ at http://127.0.0.1:8080/ (PORT=N for another port) with
+# the cross-origin isolation headers that the engine's shared memory needs.
+PORT ?= 8080
+web-serve: web
+	node web/serve.mjs --root build-web --port $(PORT)
+
+# The process-level tests against the WebAssembly engine through
+# engine-cli.mjs, its bench total through UCI, and the page in headless
+# Chromium.
+test-web: build web
+	tools/test-web.sh $(BUILD)
+
 # Release binaries in dist/: Linux (static) and Windows, each portable
 # x86-64 and x86-64-v3, with SHA256SUMS; every one checked by its bench
 # node total.
@@ -55,7 +73,7 @@ perft-deep: build
 	tools/perft-deep.sh $(BUILD)/perft
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang $(WINDOWS_BUILD) build-dist dist
+	rm -rf $(BUILD) build-sanitize build-clang $(WINDOWS_BUILD) build-dist dist build-wasm build-web
 
 # libFuzzer runs of the fuzz targets under clang's sanitizers, one after the
 # other (FUZZ_SECONDS per target; not part of `make test`).

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
+
+std::string Engine_Under_Test() {
+  const char* other = std::getenv("ENGINE_UNDER_TEST");
+  return other && *other ? other : ENGINE_BINARY;
+}
 
 bool Engine_Process::Read_Line(std::string* line, int timeout_ms) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+// The engine the process-level tests start: the build's own binary, or the
+// program named by the environment variable ENGINE_UNDER_TEST (such as the
+// WebAssembly engine's build-web/engine-cli.mjs), so that the same tests
+// check another build of the engine.
+std::string Engine_Under_Test();
+
 class Engine_Process {
  public:
-  explicit Engine_Process(const std::string& binary = ENGINE_BINARY);
+  explicit Engine_Process(const std::string& binary = Engine_Under_Test());
   ~Engine_Process();
 
   void Send(const std::string& text);  // written as is; add "\n" yourself

@@ -1,4 +1,4 @@
-// node tools/uci-bench.mjs [--transcript] ENGINE [ARGS...]
+// node tools/uci-bench.mjs [--transcript] [--fens FILE] [--depth N] ENGINE [ARGS...]
 //
 // The bench through UCI: the bench positions searched to the bench depth in
 // one engine process, as the bench tool does (uci, isready, ucinewgame, then
@@ -6,21 +6,30 @@
 // counts of all "info" lines summed. Checks a built engine binary itself,
 // such as a release artifact, against the bench signature. --transcript
 // also prints every line the engine wrote, the nps figure masked, so that
-// two builds' transcripts can be compared with diff.
+// two builds' transcripts can be compared with diff (the time field too).
+// --fens and --depth search other positions (one FEN a line) to another
+// depth.
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
 const header = readFileSync(new URL('./bench_positions.h', import.meta.url), 'utf8');
-const depth = Number(/BENCH_DEPTH = (\d+)/.exec(header)[1]);
-const fens = [...header.matchAll(/^\s*"([^"]+)",?$/gm)].map((m) => m[1]);
+let depth = Number(/BENCH_DEPTH = (\d+)/.exec(header)[1]);
+let fens = [...header.matchAll(/^\s*"([^"]+)",?$/gm)].map((m) => m[1]);
 
 const command = process.argv.slice(2);
-const transcript = command[0] === '--transcript';
-if (transcript) command.shift();
+let transcript = false;
+for (;;) {
+  if (command[0] === '--transcript') transcript = true;
+  else if (command[0] === '--depth') depth = Number(command.splice(1, 1)[0]);
+  else if (command[0] === '--fens') {
+    fens = readFileSync(command.splice(1, 1)[0], 'utf8').split('\n').map((l) => l.trim()).filter(Boolean);
+  } else break;
+  command.shift();
+}
 const [binary, ...args] = command;
 if (!binary) {
-  console.error('usage: node tools/uci-bench.mjs [--transcript] ENGINE [ARGS...]');
+  console.error('usage: node tools/uci-bench.mjs [--transcript] [--fens FILE] [--depth N] ENGINE [ARGS...]');
   process.exit(2);
 }
 const engine = spawn(binary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
@@ -28,7 +37,7 @@ const lines = createInterface({ input: engine.stdout });
 let waiting = null;
 let nodes = 0;
 lines.on('line', (line) => {
-  if (transcript) console.log(line.replace(/^info  nps -?\d+/, 'info  nps N'));
+  if (transcript) console.log(line.replace(/^info  nps -?\d+/, 'info  nps N').replace(/ time \d+ pv /, ' time T pv '));
   if (line.startsWith('ERROR')) console.error(line);
   const counted = / nodes (-?\d+) /.exec(line);
   if (line.startsWith('info  nps') && counted) nodes += Number(counted[1]);

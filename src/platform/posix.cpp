@@ -1,28 +1,19 @@
 // The platform layer on Linux and other POSIX systems.
 //
-// Standard input is read through the engine's own buffer over descriptor 0.
-// Nothing in it is hidden from Input_Waiting, which counts only complete
-// lines, so the search never waits on a line that is still being written.
+// Standard input is read through the engine's shared input buffer over
+// descriptor 0.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
-#include "platform/line_builder.h"
+#include "platform/input_buffer.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Bytes read from the descriptor and not yet handed out as lines.
-char pending[1 << 17];
-size_t pending_start = 0, pending_end = 0;
-bool input_ended = false;
-
-size_t Pending_Size() { return pending_end - pending_start; }
 
 // True when a read of descriptor 0 would return at once. POLLHUP alone is
 // what some terminals and pipes report at their end; an error or a closed
@@ -33,62 +24,22 @@ bool Readable_Now() {
   return (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
-// One read() of whatever is there (blocking when `wait` is set and nothing
-// is). Returns false when nothing more can ever arrive.
-bool Fill(bool wait) {
-  if (input_ended) return false;
-  if (!wait && !Readable_Now()) return true;
-  if (pending_start == pending_end) pending_start = pending_end = 0;
-  if (pending_end == sizeof pending) {  // compact to make room
-    std::memmove(pending, pending + pending_start, Pending_Size());
-    pending_end -= pending_start;
-    pending_start = 0;
-  }
-  if (pending_end == sizeof pending) return true;  // a huge partial line: let Read_Line drain it first
+long Read_Descriptor(char* into, size_t capacity) {
   ssize_t n;
-  do n = read(0, pending + pending_end, sizeof pending - pending_end);
+  do n = read(0, into, capacity);
   while (n < 0 && errno == EINTR);
-  if (n <= 0) {
-    input_ended = true;
-    return false;
-  }
-  pending_end += (size_t)n;
-  return true;
+  return (long)n;
 }
 
-// After a line that is too long, every read fails: the rest of that line is
-// never taken for a command.
-bool Give_Up() {
-  input_ended = true;
-  pending_start = pending_end = 0;
-  return false;
-}
-
-bool Line_Buffered() { return std::memchr(pending + pending_start, '\n', Pending_Size()) != nullptr; }
+const T_Byte_Source standard_input{Readable_Now, Read_Descriptor};
 
 }  // namespace
 
 void Setup_Standard_Streams() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
-bool Read_Line(char* line) {
-  T_Line_Builder builder(line);
-  for (;;) {
-    while (pending_start < pending_end) {
-      switch (builder.Push(pending[pending_start++])) {
-        case T_Line_Builder::DONE: return true;
-        case T_Line_Builder::TOO_LONG: return Give_Up();
-        case T_Line_Builder::MORE: break;
-      }
-    }
-    if (!Fill(true)) return builder.End_Of_Input();
-  }
-}
+bool Read_Line(char* line) { return Buffered_Read_Line(standard_input, line); }
 
-uint32_t Input_Waiting() {
-  Fill(false);
-  if (Line_Buffered() || input_ended) return (uint32_t)Pending_Size() + 1;
-  return 0;
-}
+uint32_t Input_Waiting() { return Buffered_Input_Waiting(standard_input); }
 
 int32_t Clock_Milliseconds() {
   // Counted from the first reading, so the 32-bit value lasts 24 days of

@@ -1,0 +1,25 @@
+#!/usr/bin/env node
+// The WebAssembly engine as a console UCI program under Node.js: standard
+// input goes to the engine byte for byte, its output comes out byte for
+// byte, and the process exits with the engine's status.
+import { startEngine } from './engine-host.mjs';
+
+const engine = startEngine({
+  onBytes: (bytes) => process.stdout.write(bytes),
+  onExit: (status) => finish(status),
+  onError: (message) => {
+    process.stderr.write(`engine-cli: ${message}\n`);
+    finish(2);
+  },
+});
+
+function finish(status) {
+  process.stdin.destroy();
+  // Exit once everything written has left, as a native program's output
+  // has when it ends.
+  process.stdout.write('', () => process.exit(status));
+}
+
+process.stdin.on('data', (chunk) => engine.sendBytes(new Uint8Array(chunk.buffer, chunk.byteOffset, chunk.length)));
+process.stdin.on('end', () => engine.close());
+process.stdout.on('error', () => {});

@@ -1,0 +1,59 @@
+// The engine's worker: a classic Web Worker in the browser, a worker_threads
+// worker under Node.js. It receives the input ring and starts the engine's
+// main loop, which runs until the engine exits; the engine polls the ring
+// itself, so this worker takes no further messages.
+//
+// Messages to the host:
+//   { type: 'ready' }                  the module is instantiated
+//   { type: 'line', bytes }           one output line, raw bytes with its line feed
+//   { type: 'exit', status }           the engine has ended with this status
+//   { type: 'error', message }         the engine could not start or crashed
+'use strict';
+
+var isNode = typeof process === 'object' && process.versions && process.versions.node && typeof importScripts !== 'function';
+var port, createEngineModule;
+if (isNode) {
+  var threads = require('worker_threads');
+  port = {
+    post: function (m, transfer) { threads.parentPort.postMessage(m, transfer); },
+    listen: function (f) { threads.parentPort.once('message', f); },
+  };
+  createEngineModule = require('./engine.js');
+} else {
+  port = {
+    post: function (m, transfer) { self.postMessage(m, transfer); },
+    listen: function (f) { self.onmessage = function (e) { self.onmessage = null; f(e.data); }; },
+  };
+  importScripts('engine.js');
+  createEngineModule = self.createEngineModule;
+}
+
+port.listen(function (start) {
+  var options = {
+    inputRing: start.inputRing,
+    onLine: function (bytes) { port.post({ type: 'line', bytes: bytes }, [bytes.buffer]); },
+    // The module's own messages (a failed start, an abort) are not the
+    // engine's output: they go to the host as errors.
+    print: function (text) { port.post({ type: 'error', message: String(text) }); },
+    printErr: function (text) { port.post({ type: 'error', message: String(text) }); },
+  };
+  if (start.wasmBinary) options.wasmBinary = start.wasmBinary;
+  createEngineModule(options).then(function (Module) {
+    port.post({ type: 'ready' });
+    var status;
+    try {
+      status = Module._main(0, 0);
+    } catch (e) {
+      if (!(e && e.name === 'ExitStatus')) {
+        Module.flushOutput();
+        port.post({ type: 'error', message: String(e && e.message || e) });
+        return;
+      }
+      status = e.status;
+    }
+    Module.flushOutput();
+    port.post({ type: 'exit', status: status });
+  }, function (e) {
+    port.post({ type: 'error', message: 'the engine could not start: ' + String(e && e.message || e) });
+  });
+});
