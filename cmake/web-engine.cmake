@@ -7,6 +7,14 @@ if(ENGINE_WEB_SIMD)
   target_compile_options(engine_core PRIVATE -msimd128)
   target_compile_options(engine PRIVATE -msimd128)
 endif()
+# CMake does not offer emscripten's link-time optimisation; it is asked for
+# here.
+option(ENGINE_WEB_LTO "Link-time optimisation of the WebAssembly engine" ON)
+if(ENGINE_WEB_LTO)
+  target_compile_options(engine_core PRIVATE -flto)
+  target_compile_options(engine PRIVATE -flto)
+  target_link_options(engine PRIVATE -flto)
+endif()
 set_target_properties(engine PROPERTIES SUFFIX ".js")
 target_link_options(engine PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createEngineModule

@@ -15,7 +15,7 @@ emcmake cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF "$@
 cmake --build "$BUILD" -j "${JOBS:-2}" --target engine
 
 mkdir -p "$OUT"
-cp "$BUILD/engine.js" "$BUILD/engine.wasm" web/engine-worker.js web/engine-host.mjs web/ring.mjs "$OUT/"
+cp "$BUILD/engine.js" "$BUILD/engine.wasm" web/engine-worker.js web/engine-host.mjs web/ring.mjs web/serve.mjs "$OUT/"
 install -m 755 web/engine-cli.mjs "$OUT/engine-cli.mjs"
 if [ -f web/assemble.mjs ]; then
   node web/assemble.mjs "$OUT"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Release binaries in dist/: the engine for Linux x86-64 (static) and for
 # Windows x86-64, each as a portable x86-64 build and an x86-64-v3 build
-# (popcount, BMI2, AVX2), with SHA256SUMS and a note on which to pick.
+# (popcount, BMI2, AVX2), and the browser build (engine-web.tar.gz), with
+# SHA256SUMS and a note on which to pick.
 # Every binary is checked by the bench node total it gives through UCI: the
 # Linux ones natively, the Windows ones under wine behind the pipe relay. A
 # variant this machine's processor cannot run is reported and not checked.
@@ -58,6 +59,12 @@ for arch in x86-64 x86-64-v3; do
   check "engine-linux-$arch" "$arch" "dist/engine-linux-$arch"
   check "engine-windows-$arch.exe" "$arch" tools/wine-run.sh "$relay" "dist/engine-windows-$arch.exe"
 done
+
+# The browser build, checked by its bench total under Node.js.
+WASM_BUILD="$work/wasm" WEB_OUT="$work/web" tools/build-web.sh >/dev/null
+rm -rf "$work/web/test-shots"
+check "engine-web (WebAssembly)" x86-64 "$work/web/engine-cli.mjs"
+tar -czf dist/engine-web.tar.gz -C "$work" --transform 's,^web,engine-web,' web
 [ "$failed" -eq 0 ] || exit 1
 
 cat > dist/README.txt <<'TEXT'
@@ -73,7 +80,20 @@ engine. It takes no arguments and has one option, Hash (1 to 1024 MB).
 Pick the -v3 build if your processor has AVX2 and BMI2: it is faster and
 plays the same moves. If it does not start or crashes at once, the
 processor lacks those instructions; use the portable build.
-SHA256SUMS holds the checksums of the four binaries.
+
+  engine-web.tar.gz              the engine in the browser: a page to play
+                                 and analyse, with the engine as WebAssembly
+
+Unpack engine-web.tar.gz on a web server and open its index.html. The
+engine's worker shares memory with the page, which a browser allows only
+to a cross-origin isolated page: the server must send, with every file,
+  Cross-Origin-Opener-Policy: same-origin
+  Cross-Origin-Embedder-Policy: require-corp
+(node serve.mjs --root . in the unpacked folder serves it so at
+http://127.0.0.1:8080/). engine-cli.mjs in the same folder runs the
+WebAssembly engine as a console UCI program under Node.js 20.
+
+SHA256SUMS holds the checksums of the four binaries and the web archive.
 TEXT
 (cd dist && sha256sum engine-* > SHA256SUMS)
 ls -l dist

@@ -56,6 +56,7 @@ function ask(line, prefix) {
   });
 }
 
+let started = 0;
 const timer = setTimeout(() => {
   console.error('uci-bench: no answer within 10 minutes');
   process.exit(1);
@@ -64,6 +65,7 @@ try {
   await ask('uci', 'uciok');
   await ask('isready', 'readyok');
   engine.stdin.write('ucinewgame\n');
+  started = performance.now();
   for (const fen of fens) {
     engine.stdin.write(`position fen ${fen}\n`);
     await ask(`go depth ${depth}`, 'bestmove');
@@ -72,7 +74,9 @@ try {
   console.error(`uci-bench: ${error.message}`);
   process.exit(1);
 }
+const searchMs = Math.round(performance.now() - started);
 clearTimeout(timer);
 engine.stdin.write('quit\n');
 console.log(`positions ${fens.length} depth ${depth}`);
 console.log(`Nodes searched  : ${nodes}`);
+if (!transcript) console.log(`Search time (ms): ${searchMs}`);
