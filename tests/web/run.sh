@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# The web page's tests: the static server's rules and the page in headless
+# Chromium against the wasm engine in build-web (or WEB_ROOT).
+# Installs web/'s locked npm packages on first use. Playwright never
+# downloads a browser here: the tests use Debian's /usr/bin/chromium.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$repo"
+export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
+if [ ! -d web/node_modules/playwright-core ] || [ ! -d web/node_modules/cm-chessboard ] || [ ! -d web/node_modules/chess.js ]; then
+  npm ci --prefix web --no-audit --no-fund
+fi
+if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then
+  echo "headless Chromium is missing: apt-get install chromium" >&2
+  exit 1
+fi
+exec node --test --test-concurrency=1 tests/web/

@@ -1,0 +1,175 @@
+// Static file server for the web page: node web/serve.mjs [--root DIR] [--port N]
+//
+// Listens on 127.0.0.1 only. Every response carries the two cross-origin
+// isolation headers, since without them the page gets no SharedArrayBuffer
+// and the wasm engine cannot start its threads. Only files inside the root
+// are served: the requested path is decoded, resolved, and its real path
+// (symlinks followed) must still lie inside the root's real path.
+import http from "node:http"
+import fs from "node:fs"
+import path from "node:path"
+import { fileURLToPath } from "node:url"
+
+const here = path.dirname(fileURLToPath(import.meta.url))
+
+const MIME = {
+    ".html": "text/html; charset=utf-8",
+    ".htm": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".mjs": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".json": "application/json; charset=utf-8",
+    ".map": "application/json; charset=utf-8",
+    ".wasm": "application/wasm",
+    ".svg": "image/svg+xml",
+    ".png": "image/png",
+    ".jpg": "image/jpeg",
+    ".ico": "image/x-icon",
+    ".txt": "text/plain; charset=utf-8",
+    ".md": "text/plain; charset=utf-8",
+}
+
+const ISOLATION_HEADERS = {
+    "Cross-Origin-Opener-Policy": "same-origin",
+    "Cross-Origin-Embedder-Policy": "require-corp",
+    "Cross-Origin-Resource-Policy": "same-origin",
+    "X-Content-Type-Options": "nosniff",
+}
+
+function parseArgs(argv) {
+    const opts = {
+        root: path.resolve(here, "..", "build-web"),
+        port: process.env.PORT !== undefined && process.env.PORT !== "" ? Number(process.env.PORT) : 8080,
+    }
+    for (let i = 0; i < argv.length; i++) {
+        const arg = argv[i]
+        const value = argv[i + 1]
+        if (arg === "--root" && value !== undefined) {
+            opts.root = path.resolve(value)
+            i++
+        } else if (arg === "--port" && value !== undefined) {
+            opts.port = Number(value)
+            i++
+        } else {
+            throw new Error(`unknown argument: ${arg}\nusage: node serve.mjs [--root DIR] [--port N]`)
+        }
+    }
+    if (!Number.isInteger(opts.port) || opts.port < 0 || opts.port > 65535) {
+        throw new Error(`bad port: ${opts.port}`)
+    }
+    return opts
+}
+
+function inside(root, candidate) {
+    const rel = path.relative(root, candidate)
+    return rel === "" || (!rel.startsWith("..") && !path.isAbsolute(rel))
+}
+
+// Maps a request path to a file below root, or gives an HTTP status.
+function resolveRequest(realRoot, rawUrl) {
+    let pathname = rawUrl.split("?")[0].split("#")[0]
+    let decoded
+    try {
+        decoded = decodeURIComponent(pathname)
+    } catch {
+        return { status: 400 }
+    }
+    // Backslashes and NUL bytes have no place in a web path; refusing them
+    // outright keeps them from acting as separators anywhere downstream.
+    if (decoded.includes("\\") || decoded.includes("\0")) return { status: 403 }
+    if (!decoded.startsWith("/")) return { status: 403 }
+    const segments = decoded.split("/")
+    if (segments.includes("..")) return { status: 403 }
+    if (decoded.endsWith("/")) decoded += "index.html"
+    const candidate = path.resolve(realRoot, "." + decoded)
+    if (!inside(realRoot, candidate)) return { status: 403 }
+    let real
+    try {
+        real = fs.realpathSync(candidate)
+    } catch {
+        return { status: 404 }
+    }
+    if (!inside(realRoot, real)) return { status: 403 }
+    let stat
+    try {
+        stat = fs.statSync(real)
+    } catch {
+        return { status: 404 }
+    }
+    if (stat.isDirectory()) {
+        const index = path.join(real, "index.html")
+        try {
+            const realIndex = fs.realpathSync(index)
+            if (!inside(realRoot, realIndex)) return { status: 403 }
+            const indexStat = fs.statSync(realIndex)
+            if (indexStat.isFile()) return { file: realIndex, size: indexStat.size }
+        } catch { /* falls through to 404 */ }
+        return { status: 404 }
+    }
+    if (!stat.isFile()) return { status: 404 }
+    return { file: real, size: stat.size }
+}
+
+const REASONS = { 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 405: "Method Not Allowed", 500: "Internal Server Error" }
+
+export function createServer(root) {
+    const realRoot = fs.realpathSync(root)
+    return http.createServer((req, res) => {
+        for (const [name, value] of Object.entries(ISOLATION_HEADERS)) res.setHeader(name, value)
+        res.setHeader("Cache-Control", "no-cache")
+        const fail = (status, extra = {}) => {
+            const body = `${status} ${REASONS[status]}\n`
+            res.writeHead(status, {
+                "Content-Type": "text/plain; charset=utf-8",
+                "Content-Length": Buffer.byteLength(body),
+                ...extra,
+            })
+            res.end(req.method === "HEAD" ? undefined : body)
+        }
+        if (req.method !== "GET" && req.method !== "HEAD") {
+            fail(405, { Allow: "GET, HEAD" })
+            return
+        }
+        const found = resolveRequest(realRoot, req.url || "/")
+        if (!found.file) {
+            fail(found.status)
+            return
+        }
+        const type = MIME[path.extname(found.file).toLowerCase()] || "application/octet-stream"
+        res.writeHead(200, { "Content-Type": type, "Content-Length": found.size })
+        if (req.method === "HEAD") {
+            res.end()
+            return
+        }
+        const stream = fs.createReadStream(found.file)
+        stream.on("error", () => res.destroy())
+        stream.pipe(res)
+    })
+}
+
+if (process.argv[1] && fs.realpathSync(process.argv[1]) === fileURLToPath(import.meta.url)) {
+    let opts
+    try {
+        opts = parseArgs(process.argv.slice(2))
+        if (!fs.statSync(opts.root).isDirectory()) throw new Error(`not a directory: ${opts.root}`)
+    } catch (e) {
+        console.error(e.message)
+        process.exit(2)
+    }
+    const server = createServer(opts.root)
+    server.on("error", (e) => {
+        console.error(e.message)
+        process.exit(1)
+    })
+    server.listen(opts.port, "127.0.0.1", () => {
+        const { port } = server.address()
+        console.log(`Serving ${opts.root} at http://127.0.0.1:${port}/`)
+    })
+    const shutdown = () => {
+        server.close()
+        server.closeAllConnections()
+        process.exit(0)
+    }
+    process.on("SIGINT", shutdown)
+    process.on("SIGTERM", shutdown)
+}
