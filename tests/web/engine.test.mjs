@@ -6,14 +6,10 @@
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
 import { spawn } from "node:child_process"
-import fs from "node:fs"
 import path from "node:path"
-import { fileURLToPath, pathToFileURL } from "node:url"
-import { createRequire } from "node:module"
+import { pathToFileURL } from "node:url"
+import { launchChromium, startServer, webRoot } from "./harness.mjs"
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..")
-const require = createRequire(path.join(repo, "web", "package.json"))
-const webRoot = path.resolve(process.env.WEB_ROOT || path.join(repo, "build-web"))
 const STOPS = 7
 
 // Runs in Node and, as its source text, in the page: starts an engine,
@@ -67,24 +63,8 @@ test("engine-cli.mjs passes the engine's exit status on", async () => {
 
 let server, baseUrl, browser
 before(async () => {
-    server = spawn(process.execPath, [path.join(repo, "web", "serve.mjs"), "--root", webRoot, "--port", "0"], {
-        stdio: ["ignore", "pipe", "inherit"],
-    })
-    baseUrl = await new Promise((resolve, reject) => {
-        let out = ""
-        server.stdout.on("data", (d) => {
-            out += d
-            const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//)
-            if (m) resolve(m[0])
-        })
-        server.on("exit", (code) => reject(new Error(`server exited with ${code}`)))
-    })
-    const { chromium } = require("playwright-core")
-    browser = await chromium.launch({
-        executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-        args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-    })
+    ;({ server, baseUrl } = await startServer(webRoot))
+    browser = await launchChromium()
 })
 after(async () => {
     await browser?.close()

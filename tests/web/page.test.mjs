@@ -3,20 +3,13 @@
 // served by web/serve.mjs from WEB_ROOT (default build-web).
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
-import { spawn } from "node:child_process"
 import fs from "node:fs"
 import path from "node:path"
-import { fileURLToPath } from "node:url"
-import { createRequire } from "node:module"
+import { launchChromium, requireFromWeb, startServer, webRoot } from "./harness.mjs"
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..")
-const require = createRequire(path.join(repo, "web", "package.json"))
-const { chromium } = require("playwright-core")
-const { Chess } = require("chess.js")
+const { Chess } = requireFromWeb("chess.js")
 
-const webRoot = path.resolve(process.env.WEB_ROOT || path.join(repo, "build-web"))
 const shots = path.join(webRoot, "test-shots")
-const CHROMIUM = process.env.CHROMIUM || "/usr/bin/chromium"
 const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 let server, baseUrl, browser
@@ -26,23 +19,8 @@ before(async () => {
         assert.ok(fs.existsSync(path.join(webRoot, file)), `${file} missing in ${webRoot} (run make web)`)
     }
     fs.mkdirSync(shots, { recursive: true })
-    server = spawn(process.execPath, [path.join(repo, "web", "serve.mjs"), "--root", webRoot, "--port", "0"], {
-        stdio: ["ignore", "pipe", "inherit"],
-    })
-    baseUrl = await new Promise((resolve, reject) => {
-        let out = ""
-        server.stdout.on("data", (d) => {
-            out += d
-            const m = out.match(/http:\/\/127\.0\.0\.1:\d+\//)
-            if (m) resolve(m[0])
-        })
-        server.on("exit", (code) => reject(new Error(`server exited with ${code}`)))
-    })
-    browser = await chromium.launch({
-        executablePath: CHROMIUM,
-        args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-    })
+    ;({ server, baseUrl } = await startServer(webRoot))
+    browser = await launchChromium()
 })
 
 after(async () => {
