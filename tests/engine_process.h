@@ -8,7 +8,8 @@
 
 class Engine_Process {
  public:
-  explicit Engine_Process(const std::string& binary = ENGINE_BINARY);
+  // `arguments`: the command-line words after the program (without blanks).
+  explicit Engine_Process(const std::string& binary = ENGINE_BINARY, const std::vector<std::string>& arguments = {});
   ~Engine_Process();
 
   void Send(const std::string& text);  // written as is; add "\n" yourself
