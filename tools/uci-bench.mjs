@@ -28,7 +28,7 @@ const lines = createInterface({ input: engine.stdout });
 let waiting = null;
 let nodes = 0;
 lines.on('line', (line) => {
-  if (transcript) console.log(line.replace(/^info  nps -?\d+/, 'info  nps N'));
+  if (transcript) console.log(line.replace(/^info  nps -?\d+/, 'info  nps N').replace(/ time \d+ pv /, ' time T pv '));
   if (line.startsWith('ERROR')) console.error(line);
   const counted = / nodes (-?\d+) /.exec(line);
   if (line.startsWith('info  nps') && counted) nodes += Number(counted[1]);
