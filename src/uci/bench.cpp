@@ -27,6 +27,7 @@ int Bench(int depth) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
   Restore_Standard_Output(terminal);
+  Setup_Standard_Streams();  // bare line feeds on Windows too, as the engine writes them
   const long long speed = (long long)(total_nodes / (seconds > 0 ? seconds : 1));
   std::printf("positions %zu depth %d\n", sizeof bench_positions / sizeof bench_positions[0], depth);
   std::printf("Nodes searched  : %llu\n", (unsigned long long)total_nodes);
