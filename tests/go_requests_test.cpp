@@ -165,6 +165,12 @@ TEST(GoRequests, MateGoalEndsTheSearchAtAShortEnoughMate) {
   ASSERT_EQ(mate_lines, 3);
   engine.Send_Line("stop");
   EXPECT_EQ(Read_Search(engine).bestmove, "bestmove d2d8");
+
+  // A GUI that goes away ends such a search too, as it ends an analysis.
+  engine.Send("position fen r5k1/5ppp/8/8/8/8/3R1PPP/3R2K1 w - - 0 1\ngo mate 1\n");
+  engine.Close_Input();
+  EXPECT_EQ(Read_Search(engine).bestmove, "bestmove d2d8");
+  EXPECT_EQ(engine.Wait(), 0);
 }
 
 // "searchmoves": the root searches only the listed legal moves, numbered

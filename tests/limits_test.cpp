@@ -86,24 +86,27 @@ TEST(Limits, NodeBudgetAndMateGoalWithOtherLimits) {
     const char* line;
     unsigned long long nodes;
     int mate_goal, depth;
-    bool wait_for_stop;
+    bool wait_for_stop, end_of_input_stops;
   };
   const Case cases[] = {
-      {"go nodes 5000", 5000, NO_MATE_GOAL, 50, false},
-      {"go nodes 5000 depth 6", 5000, NO_MATE_GOAL, 6, false},
-      {"go depth 6 nodes 5000 nodes 7", 7, NO_MATE_GOAL, 6, false},
-      {"go nodes 0", 1, NO_MATE_GOAL, 50, false},  // at least one node
-      {"go nodes -3", 1, NO_MATE_GOAL, 50, false},
-      {"go nodes 12345678901", 12345678901ull, NO_MATE_GOAL, 50, false},
-      {"go nodes", NO_NODE_LIMIT, NO_MATE_GOAL, 1, false},  // keyword without a value
-      {"go nodes 900 movetime 100", 900, NO_MATE_GOAL, 50, false},
-      {"go infinite nodes 900", 900, NO_MATE_GOAL, 50, true},
-      {"go mate 3", NO_NODE_LIMIT, 3, 50, false},
-      {"go mate 0", NO_NODE_LIMIT, 0, 50, false},
-      {"go mate -2", NO_NODE_LIMIT, 0, 50, false},
-      {"go mate 3 depth 4", NO_NODE_LIMIT, 3, 4, false},
-      {"go mate 3 nodes 100 wtime 60000", 100, 3, 50, false},
-      {"go depth 5", NO_NODE_LIMIT, NO_MATE_GOAL, 5, false},
+      {"go nodes 5000", 5000, NO_MATE_GOAL, 50, false, false},
+      {"go nodes 5000 depth 6", 5000, NO_MATE_GOAL, 6, false, false},
+      {"go depth 6 nodes 5000 nodes 7", 7, NO_MATE_GOAL, 6, false, false},
+      {"go nodes 0", 1, NO_MATE_GOAL, 50, false, false},  // at least one node
+      {"go nodes -3", 1, NO_MATE_GOAL, 50, false, false},
+      {"go nodes 12345678901", 12345678901ull, NO_MATE_GOAL, 50, false, false},
+      {"go nodes", NO_NODE_LIMIT, NO_MATE_GOAL, 1, false, false},  // keyword without a value
+      {"go nodes 900 movetime 100", 900, NO_MATE_GOAL, 50, false, false},
+      {"go infinite nodes 900", 900, NO_MATE_GOAL, 50, true, true},
+      {"go mate 3", NO_NODE_LIMIT, 3, 50, false, true},  // until the goal, "stop" or the end of input
+      {"go mate 0", NO_NODE_LIMIT, 0, 50, false, true},
+      {"go mate -2", NO_NODE_LIMIT, 0, 50, false, true},
+      {"go mate 3 depth 4", NO_NODE_LIMIT, 3, 4, false, false},
+      {"go mate 3 nodes 100", 100, 3, 50, false, false},
+      {"go mate 3 movetime 100", NO_NODE_LIMIT, 3, 50, false, false},
+      {"go mate 3 nodes 100 wtime 60000", 100, 3, 50, false, false},
+      {"go infinite", NO_NODE_LIMIT, NO_MATE_GOAL, 50, true, true},
+      {"go depth 5", NO_NODE_LIMIT, NO_MATE_GOAL, 5, false, false},
   };
   for (const Case& c : cases) {
     const T_Limits limits = Derive_Limits(Parse_Go_Line(c.line), true, 0);
@@ -111,6 +114,7 @@ TEST(Limits, NodeBudgetAndMateGoalWithOtherLimits) {
     EXPECT_EQ(limits.mate_goal, c.mate_goal) << c.line;
     EXPECT_EQ(limits.depth_limit, c.depth) << c.line;
     EXPECT_EQ(limits.wait_for_stop, c.wait_for_stop) << c.line;
+    EXPECT_EQ(limits.end_of_input_stops, c.end_of_input_stops) << c.line;
   }
 }
 

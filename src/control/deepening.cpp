@@ -86,7 +86,7 @@ void Set_Up_Polling(const T_Limits& limits) {
   search_context.node_poll = 0;
   search_context.stop_search = 0;
   search_limit = limits.search_limit;
-  end_of_input_stops = limits.wait_for_stop;
+  end_of_input_stops = limits.end_of_input_stops;
 }
 
 // Takes the iteration's result where it stands, and leaves the search's

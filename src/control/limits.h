@@ -31,6 +31,7 @@ struct T_Limits {
   bool wait_for_stop;      // analysis: "bestmove" only on "stop" or the end of input
   u64 node_limit;          // counted nodes of the whole search; NO_NODE_LIMIT: none
   int mate_goal;           // an iteration that mates in this many moves or fewer ends the search; NO_MATE_GOAL: none
+  bool end_of_input_stops; // the search has no end of its own but the depth cap: the end of input acts as "stop"
 };
 
 // `plies_played`: the number of moves in the last "position" command's list.

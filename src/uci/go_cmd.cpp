@@ -16,8 +16,8 @@ char search_move_words[LINE_CAPACITY];  // never longer than the line it comes f
 long long Read_Integer(const char* text) { return std::strtoll(text, nullptr, 10); }
 
 bool Takes_Value(const char* token) {
-  static const char* const keywords[] = {"depth", "wtime", "btime",  "winc", "binc",
-                                         "movestogo", "movetime", "nodes", "mate"};
+  static const char* const keywords[] = {"depth", "wtime",     "btime",    "winc", "binc",
+                                         "nodes", "movestogo", "movetime", "mate"};
   for (const char* keyword : keywords)
     if (!std::strcmp(token, keyword)) return true;
   return false;
