@@ -4,11 +4,27 @@ JOBS ?= 2
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: build run test sanitize test-clang perft-deep clean windows test-windows dist web web-serve test-web
+.PHONY: build run test sanitize test-clang perft-deep clean windows test-windows dist web web-serve test-web exe
+
+# `make EXE=<path>` builds only the engine instead, as distributed-testing
+# workers build engines (see the exe target).
+ifdef EXE
+.DEFAULT_GOAL := exe
+endif
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The engine alone, built as the default build is (Release, tuned for this
+# machine) with the compiler in CXX, copied to EXE. One build directory per
+# compiler: CMake keeps the compiler a directory was set up with.
+EXE_BUILD = build-exe/$(subst /,_,$(CXX))
+exe:
+	@test -n "$(EXE)" || { echo "usage: make EXE=<path> [CXX=<compiler>]"; exit 2; }
+	cmake -S . -B $(EXE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX) -DENGINE_TESTS=OFF >/dev/null
+	cmake --build $(EXE_BUILD) -j $(JOBS) --target engine
+	cp $(EXE_BUILD)/engine $(EXE)
 
 # Builds the engine and starts it on this terminal (type UCI commands).
 run: build
@@ -32,11 +48,12 @@ test-clang:
 	cd build-clang && ctest --output-on-failure -j $(JOBS)
 
 # Windows: engine.exe, perft.exe and bench.exe, cross-built with mingw-w64
-# (installed when missing, with wine for the tests).
+# (installed when missing, with wine for the tests), and win_relay.exe, which
+# gives a program under wine a real Windows pipe (see README).
 windows:
 	tools/install-windows-deps.sh
 	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target engine perft bench
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target engine perft bench win_relay
 
 # The whole test suite, cross-built for Windows and run under wine.
 test-windows: windows
@@ -73,7 +90,7 @@ perft-deep: build
 	tools/perft-deep.sh $(BUILD)/perft
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang $(WINDOWS_BUILD) build-dist dist build-wasm build-web
+	rm -rf $(BUILD) build-sanitize build-clang $(WINDOWS_BUILD) build-dist dist build-exe build-wasm build-web
 
 # libFuzzer runs of the fuzz targets under clang's sanitizers, one after the
 # other (FUZZ_SECONDS per target; not part of `make test`).

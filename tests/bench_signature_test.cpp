@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
-#include "../tools/bench_positions.h"
+#include "uci/bench_positions.h"
 #include "engine_process.h"
 
 namespace {
@@ -37,6 +39,34 @@ TEST(Bench, SignatureIsUnchanged) {
   }
   EXPECT_EQ(Close_Bench(pipe), 0);
   EXPECT_EQ(nodes, BENCH_SIGNATURE);
+}
+
+// Engine testers start "<engine> bench [DEPTH]" and read the totals from
+// the last "<nodes> nodes <speed> nps" of its output; the engine then ends.
+TEST(Bench, EngineArgumentRunsTheBenchAndEndsWithTheTotals) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* heading;
+  };
+  const Case cases[] = {{{"bench"}, "positions 30 depth 8"}, {{"bench", "3"}, "positions 30 depth 3"}};
+  for (const Case& c : cases) {
+    Engine_Process engine(ENGINE_BINARY, c.arguments);
+    std::istringstream output(engine.Read_All(120000));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(output, line);) lines.push_back(line);
+    EXPECT_EQ(engine.Wait(), 0) << c.heading;
+    ASSERT_GE(lines.size(), 2u) << c.heading;
+    EXPECT_EQ(lines.front(), c.heading);
+    unsigned long long nodes = 0, speed = 0, searched = 0;
+    char tail = 0;
+    ASSERT_EQ(std::sscanf(lines.back().c_str(), "%llu nodes %llu nps%c", &nodes, &speed, &tail), 2) << lines.back();
+    for (const std::string& line : lines) std::sscanf(line.c_str(), "Nodes searched : %llu", &searched);
+    EXPECT_EQ(nodes, searched) << c.heading;
+    EXPECT_GT(speed, 0u) << c.heading;
+    if (c.arguments.size() == 1) {
+      EXPECT_EQ(nodes, BENCH_SIGNATURE);
+    }
+  }
 }
 
 // The self-checks of the root and the driver stay silent on real positions.

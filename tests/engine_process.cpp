@@ -79,7 +79,10 @@ Search_Output Read_Search(Engine_Process& engine, int timeout_ms) {
 
 std::string Without_Speed(const std::string& info_line) {
   const size_t depth = info_line.find(" depth ");
-  return depth == std::string::npos ? info_line : info_line.substr(depth);
+  std::string rest = depth == std::string::npos ? info_line : info_line.substr(depth);
+  const size_t time = rest.find(" time "), pv = rest.find(" pv", time + 1);
+  if (time != std::string::npos && pv != std::string::npos) rest.erase(time, pv - time);
+  return rest;
 }
 
 std::string First_Pv_Move(const std::string& info_line) {

@@ -14,7 +14,9 @@ std::string Engine_Under_Test();
 
 class Engine_Process {
  public:
-  explicit Engine_Process(const std::string& binary = Engine_Under_Test());
+  // `arguments`: the command-line words after the program (without blanks).
+  explicit Engine_Process(const std::string& binary = Engine_Under_Test(),
+                          const std::vector<std::string>& arguments = {});
   ~Engine_Process();
 
   void Send(const std::string& text);  // written as is; add "\n" yourself
@@ -60,7 +62,8 @@ struct Search_Output {
 // Reads a search's output up to its "bestmove"; an "ERROR" line fails the
 // test.
 Search_Output Read_Search(Engine_Process& engine, int timeout_ms = 60000);
-// An "info" line from " depth " on: without the speed, which varies.
+// An "info" line from " depth " on, without its " time T" field: without
+// the speed and the time, which vary.
 std::string Without_Speed(const std::string& info_line);
 
 // The first move of the pv in an "info" line; empty when it has none.

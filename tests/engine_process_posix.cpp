@@ -7,8 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
-Engine_Process::Engine_Process(const std::string& binary) {
+Engine_Process::Engine_Process(const std::string& binary, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const std::string& word : arguments) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return;
   pid_ = fork();
@@ -16,7 +20,7 @@ Engine_Process::Engine_Process(const std::string& binary) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    execl(binary.c_str(), binary.c_str(), (char*)nullptr);
+    execv(binary.c_str(), argv.data());
     _exit(127);
   }
   close(in[0]);

@@ -10,21 +10,25 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine_process.h"
 
 namespace {
 
-// The engine's command line: its path, quoted, with Windows separators.
-std::string Command_Line(std::string binary) {
+// The engine's command line: its path, quoted, with Windows separators,
+// and the arguments.
+std::string Command_Line(std::string binary, const std::vector<std::string>& arguments) {
   for (char& c : binary)
     if (c == '/') c = '\\';
-  return "\"" + binary + "\"";
+  std::string line = "\"" + binary + "\"";
+  for (const std::string& word : arguments) line += " " + word;
+  return line;
 }
 
 }  // namespace
 
-Engine_Process::Engine_Process(const std::string& binary) {
+Engine_Process::Engine_Process(const std::string& binary, const std::vector<std::string>& arguments) {
   // Only the child's ends are inheritable; the output pipe is large enough
   // that an engine writing while a test is still sending does not wait.
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -48,7 +52,7 @@ Engine_Process::Engine_Process(const std::string& binary) {
                   DUPLICATE_SAME_ACCESS);
   startup.hStdError = error;
   PROCESS_INFORMATION info = {};
-  std::string command = Command_Line(binary);
+  std::string command = Command_Line(binary, arguments);
   const bool started =
       CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
   const DWORD start_error = started ? 0 : GetLastError();

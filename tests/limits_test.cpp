@@ -78,4 +78,72 @@ TEST(Limits, GoLineReaderTakesTheLaterValueAndSkipsOtherWords) {
   EXPECT_DOUBLE_EQ(go.time_per_move, -1.0);
 }
 
+// A node budget and a mate goal end a search by themselves: without a depth
+// it goes to the cap, a depth given with them still applies, and clocks
+// keep their own rules.
+TEST(Limits, NodeBudgetAndMateGoalWithOtherLimits) {
+  struct Case {
+    const char* line;
+    unsigned long long nodes;
+    int mate_goal, depth;
+    bool wait_for_stop, end_of_input_stops;
+  };
+  const Case cases[] = {
+      {"go nodes 5000", 5000, NO_MATE_GOAL, 50, false, false},
+      {"go nodes 5000 depth 6", 5000, NO_MATE_GOAL, 6, false, false},
+      {"go depth 6 nodes 5000 nodes 7", 7, NO_MATE_GOAL, 6, false, false},
+      {"go nodes 0", 1, NO_MATE_GOAL, 50, false, false},  // at least one node
+      {"go nodes -3", 1, NO_MATE_GOAL, 50, false, false},
+      {"go nodes 12345678901", 12345678901ull, NO_MATE_GOAL, 50, false, false},
+      {"go nodes", NO_NODE_LIMIT, NO_MATE_GOAL, 1, false, false},  // keyword without a value
+      {"go nodes 900 movetime 100", 900, NO_MATE_GOAL, 50, false, false},
+      {"go infinite nodes 900", 900, NO_MATE_GOAL, 50, true, true},
+      {"go mate 3", NO_NODE_LIMIT, 3, 50, false, true},  // until the goal, "stop" or the end of input
+      {"go mate 0", NO_NODE_LIMIT, 0, 50, false, true},
+      {"go mate -2", NO_NODE_LIMIT, 0, 50, false, true},
+      {"go mate 3 depth 4", NO_NODE_LIMIT, 3, 4, false, false},
+      {"go mate 3 nodes 100", 100, 3, 50, false, false},
+      {"go mate 3 movetime 100", NO_NODE_LIMIT, 3, 50, false, false},
+      {"go mate 3 nodes 100 wtime 60000", 100, 3, 50, false, false},
+      {"go infinite", NO_NODE_LIMIT, NO_MATE_GOAL, 50, true, true},
+      {"go depth 5", NO_NODE_LIMIT, NO_MATE_GOAL, 5, false, false},
+  };
+  for (const Case& c : cases) {
+    const T_Limits limits = Derive_Limits(Parse_Go_Line(c.line), true, 0);
+    EXPECT_EQ(limits.node_limit, c.nodes) << c.line;
+    EXPECT_EQ(limits.mate_goal, c.mate_goal) << c.line;
+    EXPECT_EQ(limits.depth_limit, c.depth) << c.line;
+    EXPECT_EQ(limits.wait_for_stop, c.wait_for_stop) << c.line;
+    EXPECT_EQ(limits.end_of_input_stops, c.end_of_input_stops) << c.line;
+  }
+}
+
+// The words after "searchmoves" up to the next keyword, whatever they are;
+// which of them are moves is the search's business.
+TEST(Limits, SearchmovesWordsRunToTheNextKeyword) {
+  struct Case {
+    const char* line;
+    const char* words;  // null: no "searchmoves"
+    int depth;
+  };
+  const Case cases[] = {
+      {"go depth 3", nullptr, 3},
+      {"go depth 3 searchmoves e2e4 d2d4", "e2e4 d2d4 ", 3},
+      {"go searchmoves e2e4  xyz e7e8q depth 4", "e2e4 xyz e7e8q ", 4},
+      {"go searchmoves", "", 0},
+      {"go searchmoves a2a3 searchmoves b2b3 infinite", "b2b3 ", 0},
+      {"go searchmoves a2a3 ponder wtime 100", "a2a3 ", 0},
+  };
+  for (const Case& c : cases) {
+    const T_Go_Values go = Parse_Go_Line(c.line);
+    if (!c.words) {
+      EXPECT_EQ(go.search_moves, nullptr) << c.line;
+    } else {
+      ASSERT_NE(go.search_moves, nullptr) << c.line;
+      EXPECT_STREQ(go.search_moves, c.words) << c.line;
+    }
+    EXPECT_EQ(go.depth, c.depth) << c.line;
+  }
+}
+
 }  // namespace

@@ -13,7 +13,7 @@ import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
 
-const header = readFileSync(new URL('./bench_positions.h', import.meta.url), 'utf8');
+const header = readFileSync(new URL('../src/uci/bench_positions.h', import.meta.url), 'utf8');
 let depth = Number(/BENCH_DEPTH = (\d+)/.exec(header)[1]);
 let fens = [...header.matchAll(/^\s*"([^"]+)",?$/gm)].map((m) => m[1]);
 

@@ -5,6 +5,7 @@
 #include "control/limits.h"
 #include "control/move_text.h"
 #include "control/polling.h"
+#include "control/search_moves.h"
 #include "eval/evaluate.h"
 #include "hash/zobrist.h"
 #include "movegen/movegen.h"
@@ -31,22 +32,33 @@ int Mate_In_Moves(int s) {
   return s > 0 ? (ply + 1) / 2 : -(ply / 2);
 }
 
-void Print_Info(const T_Bitboard* b, u8 depth, const T_Result& result, u64 nodes, double duration, bool* mate) {
-  const int length = result.line.length;
-  const int s = b->colour_move ? result.score : -result.score;
+bool Is_Mate_Score(int s) { return s > MATE_THRESHOLD || s < -MATE_THRESHOLD; }
+
+// `s` is the score seen from the side to move; `milliseconds` the time since
+// "go".
+void Print_Info(u8 depth, int s, const T_PV& line, u64 nodes, double duration, int32_t milliseconds) {
+  const int length = line.length;
   char text[128 + 6 * (MAX_PLY + 1)];
   int n = std::snprintf(text, 128, "info  nps %d depth %d seldepth %d", (int32_t)(u32)(u64)(int64_t)(nodes / duration),
                         depth, length);
-  *mate = s > MATE_THRESHOLD || s < -MATE_THRESHOLD;
-  if (*mate) n += std::snprintf(text + n, 64, " score mate %d", Mate_In_Moves(s));
+  if (Is_Mate_Score(s)) n += std::snprintf(text + n, 64, " score mate %d", Mate_In_Moves(s));
   else n += std::snprintf(text + n, 64, " score cp %d", s);
-  n += std::snprintf(text + n, 64, " nodes %d pv ", (int32_t)(u32)nodes);
+  n += std::snprintf(text + n, 64, " nodes %d time %d pv ", (int32_t)(u32)nodes, milliseconds);
   for (int k = 0; k < length; ++k) {
-    n += Write_Move_Text(result.line.move[k], true, text + n);
+    n += Write_Move_Text(line.move[k], true, text + n);
     text[n++] = ' ';
   }
   text[n++] = '\n';
   std::fwrite(text, 1, n, stdout);
+}
+
+// Does the iteration's score (side to move's view) end the deepening? A
+// mate score does: deeper iterations find the same mate. Under a mate goal
+// only a mate by the side to move within the goal does, and the search
+// deepens past longer ones, which a deeper search may shorten.
+bool Score_Ends_Search(int s, int mate_goal) {
+  if (mate_goal == NO_MATE_GOAL) return Is_Mate_Score(s);
+  return s > MATE_THRESHOLD && Mate_In_Moves(s) <= mate_goal;
 }
 
 void Print_Hash_Error() { std::printf("\nERROR HESH Test_Deepening \n"); }
@@ -54,20 +66,8 @@ void Print_Hash_Error() { std::printf("\nERROR HESH Test_Deepening \n"); }
 // First legal move of the root list, for the rare search stopped before any
 // root move finished.
 int First_Legal_Move(T_Bitboard* b, T_List* list) {
-  T_Undo undo;
-  for (int i = 0; i < list->end_list; ++i) {
-    bool legal;
-    if (b->colour_move) {
-      Make_Move_White(b, &undo, list, (u8)i);
-      legal = !White_King_Attacked(b);
-      Unmake_Move_White(b, (u8)i, &undo, list);
-    } else {
-      Make_Move_Black(b, &undo, list, (u8)i);
-      legal = !Black_King_Attacked(b);
-      Unmake_Move_Black(b, (u8)i, &undo, list);
-    }
-    if (legal) return list->move[i];
-  }
+  for (int i = 0; i < list->end_list; ++i)
+    if (Root_Move_Legal(b, list, (u8)i)) return list->move[i];
   return 0;
 }
 
@@ -86,7 +86,7 @@ void Set_Up_Polling(const T_Limits& limits) {
   search_context.node_poll = 0;
   search_context.stop_search = 0;
   search_limit = limits.search_limit;
-  end_of_input_stops = limits.wait_for_stop;
+  end_of_input_stops = limits.end_of_input_stops;
 }
 
 // Takes the iteration's result where it stands, and leaves the search's
@@ -146,11 +146,14 @@ void Deepening(T_Bitboard* b, const T_Go_Values& go) {
   Fill_Search_Keys(test_hash);
   T_List list;
   Generate_All(b, &list);
+  if (go.search_moves) Keep_Search_Moves(b, &list, go.search_moves);
 
   T_Result result{0, 0, 0, {}};
-  bool have_result = false, mate = false, legal_move = true;
-  for (u8 d = 1; d <= limits.depth_limit && !mate && !ctx->stop_search; ++d) {
+  bool have_result = false, ended = false, legal_move = true;
+  u64 searched = 0;  // counted nodes of the finished iterations
+  for (u8 d = 1; d <= limits.depth_limit && !ended && !ctx->stop_search; ++d) {
     ctx->nodes = 0;
+    ctx->node_limit = limits.node_limit == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_limit - searched;
     iteration_start = Clock_Milliseconds();
     const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
     clock_now = Clock_Milliseconds();
@@ -158,17 +161,21 @@ void Deepening(T_Bitboard* b, const T_Go_Values& go) {
     if (duration < 0.01) duration = 0.01;
     elapsed = duration;
     search_total_nodes += ctx->nodes;
+    searched += ctx->nodes;
     legal_move = root_outcome.legal_move;
     Keep_Result(b, &list, score, &result, &have_result);
 
     if (b->eval != test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
     if (b->hash_key != test_hash) Print_Hash_Error();
-    Print_Info(b, d, result, ctx->nodes, duration, &mate);
+    const int s = b->colour_move ? result.score : -result.score;
+    Print_Info(d, s, result.line, ctx->nodes, duration, clock_now - search_start);
+    ended = Score_Ends_Search(s, limits.mate_goal);
     if (limits.time_budget != -1.0 && limits.time_budget < duration && d >= 2) break;
     if (limits.search_limit > 0 && Search_Seconds() > limits.search_limit) break;
   }
   if (limits.wait_for_stop && !ctx->stop_search) Wait_For_Stop(ctx);
 
+  ctx->node_limit = NO_NODE_LIMIT;  // the searches run on their own between "go"s (tests, tools)
   if (b->hash_key != test_hash) Print_Hash_Error();
   Print_Bestmove(legal_move);
 }

@@ -4,12 +4,21 @@
 
 #include "board/board.h"
 
+inline constexpr u64 NO_NODE_LIMIT = ~(u64)0;
+inline constexpr int NO_MATE_GOAL = -1;
+
 // Times in seconds, -1.0 when not given (any other value, 0 and negative
 // ones included, counts as given); depth 0 when not given.
 struct T_Go_Values {
   u8 depth = 0;
   u8 infinite = 0;
   double white_time = -1.0, black_time = -1.0, time_per_move = -1.0;
+  u64 nodes = NO_NODE_LIMIT;  // at least 1 when given
+  int mate = NO_MATE_GOAL;    // moves, 0 or more when given
+  // "searchmoves": the words that follow it up to the next keyword, each
+  // followed by a blank, in a buffer of the reader (valid until the next
+  // "go" line is read); null when the line has none.
+  const char* search_moves = nullptr;
 };
 
 inline constexpr u8 DEPTH_CAP = 50;  // no search goes deeper
@@ -20,6 +29,9 @@ struct T_Limits {
   double search_limit;     // fixed time: the whole search is stopped after it; applied only when above 0
   u8 depth_limit;          // 1 to DEPTH_CAP
   bool wait_for_stop;      // analysis: "bestmove" only on "stop" or the end of input
+  u64 node_limit;          // counted nodes of the whole search; NO_NODE_LIMIT: none
+  int mate_goal;           // an iteration that mates in this many moves or fewer ends the search; NO_MATE_GOAL: none
+  bool end_of_input_stops; // the search has no end of its own but the depth cap: the end of input acts as "stop"
 };
 
 // `plies_played`: the number of moves in the last "position" command's list.

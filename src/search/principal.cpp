@@ -35,7 +35,8 @@ inline int Null_Move_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int 
                             int prev_type, u64 key) {
   using Them = typename Us::Them;
   const u8 ep_yes = b->taking_passage_yes, ep_x = b->taking_passage_x, ep_y = b->taking_passage_y;
-  const u64 nodes = ctx->nodes;
+  const u64 nodes = ctx->nodes, node_limit = ctx->node_limit;
+  ctx->node_limit = ~(u64)0;  // its nodes are not counted, so they cannot spend the budget
   if (ep_yes) b->hash_key ^= En_Passant_Term(ep_x, ep_y);
   b->hash_key ^= key_side;
   b->colour_move = Them::colour;
@@ -44,6 +45,7 @@ inline int Null_Move_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int 
   const int v = Us::colour ? Search_Node<Them>(ctx, b, alpha, alpha + 1, depth - 4, ply + 1, prev_type, 0, 0, 1)
                            : Search_Node<Them>(ctx, b, beta - 1, beta, depth - 4, ply + 1, prev_type, 0, 0, 1);
   ctx->nodes = nodes;  // the null-move tree is not counted
+  ctx->node_limit = node_limit;
   b->colour_move = Us::colour;
   b->taking_passage_yes = ep_yes, b->taking_passage_x = ep_x, b->taking_passage_y = ep_y;
   b->hash_key = key;
@@ -137,7 +139,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
       Unmake_Move<Us>(b, place, &undo, &list);
       continue;
     }
-    ++ctx->nodes;
+    Count_Node(ctx);
     legal_move = true;
     if (on_pv) pv_line[ply] = move;
     Hash_Key_Update<Us>(&list, place, b, &undo);

@@ -62,7 +62,7 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
       list->score[i] = Us::colour ? -MATE_SCORE : MATE_SCORE;  // scored as a mate against Us
       continue;
     }
-    ++ctx->nodes;
+    Count_Node(ctx);
     root_outcome.legal_move = true;
     search_hooks.report_currmove(list, number, place, depth);
     pv_line[0] = move;

@@ -18,9 +18,17 @@ struct T_SearchContext {
   u8 best_to;
   u8 null_move_on;
   double time_limit;  // hard limit on one iteration, seconds; applied only when above 0
+  u64 node_limit = ~(u64)0;  // the node count at which the iteration stops (the search's node budget)
 };
 
 extern T_SearchContext search_context;
+
+// Counts a legal move made by the root or principal search; the last node
+// of the budget stops the search, so a node-limited search is cut exactly
+// where its count reaches the budget.
+inline void Count_Node(T_SearchContext* context) {
+  if (++context->nodes >= context->node_limit) context->stop_search = 1;
+}
 
 // Installed by the driver before it searches; until then they do nothing,
 // so the searches can also run on their own (tests, tools).

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,10 +9,39 @@
 namespace {
 
 char go_tokens[LINE_CAPACITY];
+char search_move_words[LINE_CAPACITY];  // never longer than the line it comes from
 
 // Decimal integer as the engine reads every number: optional sign, digits
 // up to the first other character, none giving 0.
 long long Read_Integer(const char* text) { return std::strtoll(text, nullptr, 10); }
+
+bool Takes_Value(const char* token) {
+  static const char* const keywords[] = {"depth", "wtime",     "btime",    "winc", "binc",
+                                         "nodes", "movestogo", "movetime", "mate"};
+  for (const char* keyword : keywords)
+    if (!std::strcmp(token, keyword)) return true;
+  return false;
+}
+
+bool Is_Keyword(const char* token) {
+  return Takes_Value(token) || !std::strcmp(token, "infinite") || !std::strcmp(token, "ponder") ||
+         !std::strcmp(token, "searchmoves");
+}
+
+// The move words after "searchmoves", up to the next keyword (no move text
+// is one), copied blank-separated. Returns that keyword, or null at the end.
+char* Read_Search_Moves(char** rest) {
+  size_t length = 0;
+  char* token;
+  while ((token = strtok_r(nullptr, " ", rest)) != nullptr && !Is_Keyword(token)) {
+    const size_t n = std::strlen(token);
+    std::memcpy(search_move_words + length, token, n);
+    length += n;
+    search_move_words[length++] = ' ';
+  }
+  search_move_words[length] = '\0';
+  return token;
+}
 
 }  // namespace
 
@@ -21,21 +51,26 @@ T_Go_Values Parse_Go_Line(const char* line) {
   T_Go_Values go;
   char* rest = nullptr;
   strtok_r(go_tokens, " ", &rest);  // the command word
-  // A keyword standing last, with no value after it, is ignored.
-  for (char* token; (token = strtok_r(nullptr, " ", &rest)) != nullptr;) {
-    const bool takes_value = !std::strcmp(token, "depth") || !std::strcmp(token, "wtime") ||
-                             !std::strcmp(token, "btime") || !std::strcmp(token, "winc") ||
-                             !std::strcmp(token, "binc") || !std::strcmp(token, "movestogo") ||
-                             !std::strcmp(token, "movetime");
-    if (!std::strcmp(token, "infinite")) go.infinite = 1;
-    if (!takes_value) continue;
-    char* value = strtok_r(nullptr, " ", &rest);
-    if (!value) break;
-    const long long n = Read_Integer(value);
-    if (!std::strcmp(token, "depth")) go.depth = (u8)n;
-    else if (!std::strcmp(token, "wtime")) go.white_time = n / 1000.0;
-    else if (!std::strcmp(token, "btime")) go.black_time = n / 1000.0;
-    else if (!std::strcmp(token, "movetime")) go.time_per_move = n / 1000.0;
+  char* token = strtok_r(nullptr, " ", &rest);
+  while (token != nullptr) {
+    const char* keyword = token;
+    if (!std::strcmp(keyword, "searchmoves")) {
+      token = Read_Search_Moves(&rest);
+      go.search_moves = search_move_words;
+      continue;
+    }
+    if (!std::strcmp(keyword, "infinite")) go.infinite = 1;
+    token = strtok_r(nullptr, " ", &rest);
+    // A keyword standing last, with no value after it, is ignored.
+    if (!Takes_Value(keyword) || token == nullptr) continue;
+    const long long n = Read_Integer(token);
+    token = strtok_r(nullptr, " ", &rest);
+    if (!std::strcmp(keyword, "depth")) go.depth = (u8)n;
+    else if (!std::strcmp(keyword, "wtime")) go.white_time = n / 1000.0;
+    else if (!std::strcmp(keyword, "btime")) go.black_time = n / 1000.0;
+    else if (!std::strcmp(keyword, "movetime")) go.time_per_move = n / 1000.0;
+    else if (!std::strcmp(keyword, "nodes")) go.nodes = n < 1 ? 1 : (u64)n;
+    else if (!std::strcmp(keyword, "mate")) go.mate = n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : (int)n;
   }
   return go;
 }
