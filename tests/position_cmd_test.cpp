@@ -15,9 +15,8 @@ namespace {
 // Runs a "position" line on a fresh record; returns what it printed.
 std::string Run_Position(T_Bitboard* board, const std::string& line) {
   *board = T_Bitboard{};
-  std::strncpy(command_line, line.c_str(), sizeof command_line - 1);
   testing::internal::CaptureStdout();
-  Position_Command(board);
+  Position_Command(board, line.c_str());
   return testing::internal::GetCapturedStdout();
 }
 

@@ -2,15 +2,8 @@
 // per colour and bound, moving the stored move first, and the fatal messages.
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
+#include "windows_headers.h"
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -321,6 +314,8 @@ TEST(HashFatal, AllocationFails) {
 }
 #endif
 
+// A Hash size before "uci", with no table yet to resize, ends the engine:
+// exactly the fatal message, then status 1.
 TEST(HashFatal, EngineSetoptionBeforeUci) {
   Engine_Process engine;
   engine.Send_Line("setoption name Hash value 64");

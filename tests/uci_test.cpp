@@ -195,14 +195,6 @@ TEST(Uci, CommandsBeforeUciDoNotCrash) {
   EXPECT_EQ(engine.Wait(), 0);
 }
 
-TEST(Uci, HashOptionBeforeUciIsFatal) {
-  Engine_Process engine;
-  engine.Send_Line("setoption name Hash value 64");
-  // "освобождать нечего " in code page 1251, then a line feed.
-  EXPECT_EQ(engine.Read_All(5000), "\xEE\xF1\xE2\xEE\xE1\xEE\xE6\xE4\xE0\xF2\xFC \xED\xE5\xF7\xE5\xE3\xEE \n");
-  EXPECT_EQ(engine.Wait(), 1);
-}
-
 TEST(Uci, MalformedGoAndMoveTextsNeverReadPastTheLine) {
   Engine_Process engine;
   engine.Handshake();

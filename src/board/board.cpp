@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "movegen/attack_tables.h"
+#include "board/squares.h"
 
 namespace {
 

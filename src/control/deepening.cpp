@@ -173,7 +173,7 @@ void Deepening(T_Bitboard* b, const T_Go_Values& go) {
     if (limits.time_budget != -1.0 && limits.time_budget < duration && d >= 2) break;
     if (limits.search_limit > 0 && Search_Seconds() > limits.search_limit) break;
   }
-  if (limits.wait_for_stop && !ctx->stop_search) Wait_For_Stop(ctx);
+  if (limits.wait_for_stop && !ctx->stop_search) Wait_For_Stop();
 
   ctx->node_limit = NO_NODE_LIMIT;  // the searches run on their own between "go"s (tests, tools)
   if (b->hash_key != test_hash) Print_Hash_Error();

@@ -7,6 +7,9 @@
 
 void Deepening(T_Bitboard* position, const T_Go_Values& go);
 
+// Nodes of every iteration since the counter was last reset (for bench).
+extern u64 search_total_nodes;
+
 // Does an iteration that a stop cut short replace the last iteration's
 // result? Only some of its root moves finished, and the last best move need
 // not be among them: it is searched first only while the root's table entry

@@ -1,14 +1,27 @@
 #include "control/limits.h"
 
+namespace {
+
+// An iteration's share of the mover's clock is 1 / (SHARE_DIVISOR * moves
+// to come), where the moves to come count down from EXPECTED_GAME_MOVES
+// with the moves played, to no fewer than LEAST_MOVES_TO_COME: 1/240 at the
+// start, 1/120 from move 40 on.
+constexpr int EXPECTED_GAME_MOVES = 80;
+constexpr int LEAST_MOVES_TO_COME = 40;
+constexpr int SHARE_DIVISOR = 3;
+// An iteration that runs this many shares is stopped.
+constexpr int ITERATION_LIMIT_SHARES = 50;
+
+}  // namespace
+
 T_Limits Derive_Limits(const T_Go_Values& go, bool white_to_move, int plies_played) {
-  // A share of the mover's clock: 1/240 at the start, 1/120 from move 40 on.
-  int moves_to_come = 80 - plies_played / 2;
-  if (moves_to_come < 40) moves_to_come = 40;
+  int moves_to_come = EXPECTED_GAME_MOVES - plies_played / 2;
+  if (moves_to_come < LEAST_MOVES_TO_COME) moves_to_come = LEAST_MOVES_TO_COME;
   const double own_time = white_to_move ? go.white_time : go.black_time;
   T_Limits limits{-1.0, -1.0, -1.0, go.depth, false, go.nodes, go.mate, false};
   if (own_time != -1.0) {
-    limits.time_budget = own_time / (3 * moves_to_come);
-    limits.iteration_limit = 50 * limits.time_budget;
+    limits.time_budget = own_time / (SHARE_DIVISOR * moves_to_come);
+    limits.iteration_limit = ITERATION_LIMIT_SHARES * limits.time_budget;
   }
   // A fixed time per move is a deadline for the whole search, counted from
   // "go": a GUI that gives it forfeits an engine that runs over.

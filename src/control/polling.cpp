@@ -18,6 +18,10 @@ namespace {
 
 enum class T_Search_Line { OTHER, STOP, END_OF_INPUT };
 
+// The line read during a search: a buffer of its own, so that the command
+// line that started the search stays as it was.
+char poll_line[LINE_CAPACITY];
+
 // Reads one line (waiting for it if need be) and acts on it as a running
 // search does. Every "isready" must be answered, also during a search; any
 // line but "quit", "stop" and "isready" is dropped.
@@ -40,7 +44,7 @@ double Search_Seconds() { return (Clock_Milliseconds() - search_start) / 1000.0;
 
 void Poll_Input_And_Clock(T_SearchContext* context) {
   if (Input_Waiting() != 0) {
-    const T_Search_Line line = Take_Search_Line(context->poll_line);
+    const T_Search_Line line = Take_Search_Line(poll_line);
     if (line == T_Search_Line::STOP || (line == T_Search_Line::END_OF_INPUT && end_of_input_stops))
       context->stop_search = 1;
   }
@@ -51,7 +55,7 @@ void Poll_Input_And_Clock(T_SearchContext* context) {
   if (search_limit > 0 && (clock_now - search_start) / 1000.0 > search_limit) context->stop_search = 1;
 }
 
-void Wait_For_Stop(T_SearchContext* context) {
-  while (Take_Search_Line(context->poll_line) == T_Search_Line::OTHER) {
+void Wait_For_Stop() {
+  while (Take_Search_Line(poll_line) == T_Search_Line::OTHER) {
   }
 }

@@ -25,4 +25,4 @@ void Poll_Input_And_Clock(T_SearchContext* context);
 
 // Waits, reading input as a running search does, until "stop" or the end of
 // input. For an analysis that has ended by itself.
-void Wait_For_Stop(T_SearchContext* context);
+void Wait_For_Stop();

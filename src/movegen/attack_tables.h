@@ -5,11 +5,8 @@
 // occupancy.
 #pragma once
 
-#include <array>
-
 #include "board/board.h"
-
-typedef std::array<u64, 64> T_Square_Table;
+#include "board/squares.h"
 
 namespace attack_tables_detail {
 
@@ -50,15 +47,8 @@ constexpr T_Square_Table Pawn_Attacks(int rank_step) {
 constexpr int king_steps[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 constexpr int knight_steps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
 
-constexpr T_Square_Table Single_Squares() {
-  T_Square_Table table{};
-  for (int s = 0; s < 64; ++s) table[s] = 1ULL << s;
-  return table;
-}
-
 }  // namespace attack_tables_detail
 
-inline constexpr T_Square_Table square_bit = attack_tables_detail::Single_Squares();
 inline constexpr T_Square_Table king_moves = attack_tables_detail::Steps(attack_tables_detail::king_steps, 8);
 inline constexpr T_Square_Table knight_moves = attack_tables_detail::Steps(attack_tables_detail::knight_steps, 8);
 inline constexpr T_Square_Table ray_north = attack_tables_detail::Ray(0, 1);

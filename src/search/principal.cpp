@@ -62,7 +62,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
 
   // Step 2. Horizon: hand over to the quiescence search through the polling
   // step. The per-ply arrays end at MAX_PLY, which is a horizon too.
-  if (ply >= depth || ply >= MAX_PLY) return Poll<Us>(ctx, b, alpha, beta, ply, on_pv);
+  if (ply >= depth || ply >= MAX_PLY) return Poll_Then_Quiescence<Us>(ctx, b, alpha, beta, ply, on_pv);
 
   // Step 3. Remember the key; every unmake below is followed by putting it back.
   const u64 key = b->hash_key;
@@ -233,11 +233,4 @@ int Search_White(T_SearchContext* context, T_Bitboard* position, int alpha, int 
 int Search_Black(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply, int prev_type,
                  u8 on_pv, u8 in_check, u8 after_null) {
   return Search_Node<Black_Traits>(context, position, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
-}
-
-int Quiescence_White(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
-  return Quiescence<White_Traits>(b, alpha, beta, ply, on_pv);
-}
-int Quiescence_Black(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
-  return Quiescence<Black_Traits>(b, alpha, beta, ply, on_pv);
 }

@@ -34,7 +34,9 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
   const u64 key = b->hash_key;
   const u32 entry = Hash_Entry_Index(key), check = Hash_Check_Word(key);
 
-  // Step 2. Order: the previous iteration's values, then its best move first.
+  // Step 2. Order: the captures by their ordering keys (the quiet moves keep
+  // their place in the list), then the table's move, the last iteration's
+  // best while its entry holds it, to the front.
   Sort_By_Score(list);
   if (hash_table[entry].move_check == check) {
     u8 status;

@@ -23,6 +23,3 @@ struct T_Root_Outcome {
   u8 completed_moves;     // legal moves whose search finished before a stop
 };
 extern T_Root_Outcome root_outcome;
-
-// Nodes of every iteration since the counter was last reset (for bench).
-extern u64 search_total_nodes;

@@ -13,7 +13,6 @@ struct T_SearchContext {
   u16 node_poll;    // polling calls since the last look at input and clock
   u8 stop_search;   // 1: every search node returns at once
   u64 nodes;        // legal moves made by root and principal search this iteration
-  char poll_line[LINE_CAPACITY];
   u8 best_from;     // squares of the best root move so far
   u8 best_to;
   u8 null_move_on;

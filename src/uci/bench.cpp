@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "search/search.h"
+#include "control/deepening.h"
 #include "uci/bench_positions.h"
 #include "uci/dispatcher.h"
 

@@ -7,10 +7,12 @@
 
 extern char command_line[LINE_CAPACITY];
 
-// "position": sets up the position and the game's key history.
-void Position_Command(T_Bitboard* bitboard);
-// "go": reads the limits and searches; returns after "bestmove".
-void Go_Command(T_Bitboard* bitboard);
+// "position" (the whole command line): sets up the position and the game's
+// key history.
+void Position_Command(T_Bitboard* bitboard, const char* line);
+// "go" (the whole command line): reads the limits and searches; returns
+// after "bestmove".
+void Go_Command(T_Bitboard* bitboard, const char* line);
 // The values of a "go" line; the line itself is left as it is.
 T_Go_Values Parse_Go_Line(const char* line);
 // Creates and clears the default table if none exists yet (a "go" or

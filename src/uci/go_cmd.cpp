@@ -8,6 +8,10 @@
 
 namespace {
 
+// The table's entries keep the generation of the search that stored them in
+// a byte; after this generation the count starts again at 1.
+constexpr u8 LAST_SEARCH_GENERATION = 250;
+
 char go_tokens[LINE_CAPACITY];
 char search_move_words[LINE_CAPACITY];  // never longer than the line it comes from
 
@@ -75,9 +79,9 @@ T_Go_Values Parse_Go_Line(const char* line) {
   return go;
 }
 
-void Go_Command(T_Bitboard* b) {
-  const T_Go_Values go = Parse_Go_Line(command_line);
-  if (search_generation > 250) search_generation = 0;
+void Go_Command(T_Bitboard* b, const char* line) {
+  const T_Go_Values go = Parse_Go_Line(line);
+  if (search_generation > LAST_SEARCH_GENERATION) search_generation = 0;
   ++search_generation;
   Ensure_Hash_Table();
   Deepening(b, go);

@@ -67,8 +67,8 @@ void Dispatch() {
   else if (Is("isready")) {
     Eval_Init();
     std::printf("readyok \n\n");
-  } else if (Starts_With("position ")) Position_Command(&bitboard);
-  else if (Starts_With("go")) Go_Command(&bitboard);
+  } else if (Starts_With("position ")) Position_Command(&bitboard, command_line);
+  else if (Starts_With("go")) Go_Command(&bitboard, command_line);
   else if (Is("quit")) {
     Hash_Release();
     std::exit(1);

@@ -59,9 +59,9 @@ void Record_Key(T_Bitboard* b, int n) {
 
 }  // namespace
 
-void Position_Command(T_Bitboard* b) {
-  const char* fen = std::strstr(command_line, "fen ");
-  const char* moves = std::strstr(command_line, "moves ");
+void Position_Command(T_Bitboard* b, const char* line) {
+  const char* fen = std::strstr(line, "fen ");
+  const char* moves = std::strstr(line, "moves ");
   Parse_Fen(b, fen ? fen : start_position);
   Fill_Game_Keys();
   Record_Key(b, 0);

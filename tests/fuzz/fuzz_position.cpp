@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static T_Bitboard b;
   std::memset(&b, 0, sizeof b);
-  Position_Command(&b);
+  Position_Command(&b, command_line);
 
   fuzz::Check_Record(&b, kings_as_in_chess);
   fuzz::Expect(game_keys_count < GAME_KEYS_SIZE, "game key count beyond the history");

@@ -8,15 +8,8 @@
 // such a search, but these searches have only a depth). Besides
 // the sanitizers, the engine's own self-checks must stay silent: an "ERROR"
 // line in its output fails the input.
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
+#include "../windows_headers.h"
+#ifndef _WIN32
 #include <sys/mman.h>
 #endif
 
@@ -149,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Dispatch_Line(line.c_str());
     // The same line again on the harness's own record; it writes the same
     // key history as the dispatcher's run just did.
-    if (Starts_With(line, "position ")) Position_Command(&shadow);
+    if (Starts_With(line, "position ")) Position_Command(&shadow, line.c_str());
   }
   Check_Output();
   return 0;
