@@ -21,6 +21,6 @@ target_link_options(engine PRIVATE
   -sENVIRONMENT=web,worker,node
   -sINVOKE_RUN=0 -sEXIT_RUNTIME=0 -sFILESYSTEM=0
   -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sTOTAL_STACK=8MB
-  -sEXPORTED_FUNCTIONS=_main
+  -sEXPORTED_FUNCTIONS=_main -sEXPORTED_RUNTIME_METHODS=callMain
   --js-library ${CMAKE_SOURCE_DIR}/web/engine-library.js)
 set_property(TARGET engine APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/engine-library.js)

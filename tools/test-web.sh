@@ -2,7 +2,7 @@
 # The browser build's tests (make test-web), after `make build web`:
 #  1. the process-level tests of the native suite, run against the
 #     WebAssembly engine through build-web/engine-cli.mjs;
-#  2. its bench node total through UCI;
+#  2. its bench node total through UCI and from "engine-cli.mjs bench";
 #  3. its lines at fixed depth on positions of real play, the same as the
 #     native engine's (nps and time masked);
 #  4. the static server and the page in headless Chromium (tests/web).
@@ -16,10 +16,13 @@ echo "== process-level tests against $CLI"
 ENGINE_UNDER_TEST=$CLI "$BUILD/tests/unit_tests" \
   --gtest_filter='Uci.*:Protocol.*:Hostile.*:Line_Input.*:HashFatal.*:GoRequests.*' --gtest_brief=1
 
-echo "== bench through UCI"
+echo "== bench through UCI, and as engine-cli.mjs bench"
 total=$(node tools/uci-bench.mjs "$CLI" | sed -n 's/^Nodes searched *: //p')
 echo "wasm bench total $total, signature $signature"
 [ "$total" = "$signature" ]
+last=$("$CLI" bench | tail -n 1)
+echo "engine-cli.mjs bench: $last"
+[ "${last%% *}" = "$signature" ]
 
 echo "== the same lines as the native engine on positions of real play"
 work=$(mktemp -d)

@@ -1,10 +1,12 @@
 #!/usr/bin/env node
 // The WebAssembly engine as a console UCI program under Node.js: standard
 // input goes to the engine byte for byte, its output comes out byte for
-// byte, and the process exits with the engine's status.
+// byte, and the process exits with the engine's status. Command-line words
+// go to the engine as its own ("engine-cli.mjs bench").
 import { startEngine } from './engine-host.mjs';
 
 const engine = startEngine({
+  args: process.argv.slice(2),
   onBytes: (bytes) => process.stdout.write(bytes),
   onExit: (status) => finish(status),
   onError: (message) => {

@@ -12,6 +12,7 @@
 // onError(message) the worker failed to start or died
 // baseUrl          where engine.js, engine.wasm and engine-worker.js are
 //                  (default: beside this file)
+// args             the engine's command-line words (["bench"], say)
 import { createRingBuffer, InputRingWriter } from './ring.mjs';
 
 const isNode = typeof process === 'object' && !!process.versions?.node && typeof window === 'undefined';
@@ -22,7 +23,7 @@ const nodeModules = isNode
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('windows-1251');
 
-export function startEngine({ onLine, onBytes, onExit, onError, baseUrl } = {}) {
+export function startEngine({ onLine, onBytes, onExit, onError, baseUrl, args = [] } = {}) {
   const base = new URL('.', baseUrl ?? import.meta.url);
   const ring = createRingBuffer();
   const input = new InputRingWriter(ring);
@@ -69,12 +70,12 @@ export function startEngine({ onLine, onBytes, onExit, onError, baseUrl } = {}) 
     worker.on('message', receive);
     worker.on('error', (e) => fail(String(e?.message ?? e)));
     worker.on('exit', () => fail('the engine worker stopped'));
-    worker.postMessage({ inputRing: ring, wasmBinary });
+    worker.postMessage({ inputRing: ring, wasmBinary, args });
   } else {
     worker = new Worker(new URL('engine-worker.js', base));
     worker.onmessage = (e) => receive(e.data);
     worker.onerror = (e) => { e.preventDefault?.(); fail(String(e?.message ?? 'the engine worker failed')); };
-    worker.postMessage({ inputRing: ring });
+    worker.postMessage({ inputRing: ring, args });
   }
 
   return {

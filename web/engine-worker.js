@@ -42,14 +42,13 @@ port.listen(function (start) {
     port.post({ type: 'ready' });
     var status;
     try {
-      status = Module._main(0, 0);
+      // callMain passes the words to main and returns the exit status,
+      // whether main returned or the engine called exit().
+      status = Module.callMain(start.args || []);
     } catch (e) {
-      if (!(e && e.name === 'ExitStatus')) {
-        Module.flushOutput();
-        port.post({ type: 'error', message: String(e && e.message || e) });
-        return;
-      }
-      status = e.status;
+      Module.flushOutput();
+      port.post({ type: 'error', message: String(e && e.message || e) });
+      return;
     }
     Module.flushOutput();
     port.post({ type: 'exit', status: status });
