@@ -2,7 +2,7 @@
 //
 // Make moves the pieces (occupancies, per-piece sets and square arrays),
 // updates side to move, en passant and castling rights, and keeps `eval`, the
-// material balance. It neither tests legality nor touches hash_key: the
+// material balance, and each side's phase material. It neither tests legality nor touches hash_key: the
 // caller tests the king afterwards, updates the key for legal moves and puts
 // its saved key back after unmake.
 #pragma once
@@ -130,6 +130,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Clear_Own_Rights<Us>(b, piece, from);
       Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
       b->eval += Us::sign * piece_value[victim];
+      Them::Phase_Material(b) -= (u16)phase_value[victim];
       break;
     }
     case MOVE_CASTLE_LONG:
@@ -147,6 +148,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       const int passed = to - Us::up;
       Take<Them>(b, Them::Names(b)[passed], passed);
       b->eval += Us::sign * value_pawn;
+      Them::Phase_Material(b) -= (u16)phase_value[PAWN];
       break;
     }
     case MOVE_PROMOTE_KNIGHT:
@@ -156,6 +158,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Take<Us>(b, PAWN, from);
       Put<Us>(b, type - MOVE_PROMOTE_BASE, to);
       b->eval += Us::sign * (piece_value[type - MOVE_PROMOTE_BASE] - value_pawn);
+      Us::Phase_Material(b) += (u16)(phase_value[type - MOVE_PROMOTE_BASE] - phase_value[PAWN]);
       break;
     case MOVE_CAPTURE_PROMOTE_KNIGHT:
     case MOVE_CAPTURE_PROMOTE_BISHOP:
@@ -167,6 +170,8 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Put<Us>(b, type - MOVE_CAPTURE_PROMOTE_BASE, to);
       Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
       b->eval += Us::sign * (piece_value[victim] + piece_value[type - MOVE_CAPTURE_PROMOTE_BASE] - value_pawn);
+      Them::Phase_Material(b) -= (u16)phase_value[victim];
+      Us::Phase_Material(b) += (u16)(phase_value[type - MOVE_CAPTURE_PROMOTE_BASE] - phase_value[PAWN]);
       break;
     }
     default:
@@ -206,6 +211,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Shift<Us>(b, piece, to, from);
       Put<Them>(b, captured, to);
       b->eval -= Us::sign * piece_value[captured];
+      Them::Phase_Material(b) += (u16)phase_value[captured];
       break;
     }
     case MOVE_CASTLE_LONG:
@@ -224,6 +230,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Shift<Us>(b, PAWN, to, from);
       Put<Them>(b, captured, to - Us::up);
       b->eval -= Us::sign * value_pawn;
+      Them::Phase_Material(b) += (u16)phase_value[PAWN];
       break;
     case MOVE_PROMOTE_KNIGHT:
     case MOVE_PROMOTE_BISHOP:
@@ -233,6 +240,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Take<Us>(b, promoted, to);
       Put<Us>(b, PAWN, from);
       b->eval += Us::sign * (value_pawn - piece_value[promoted]);
+      Us::Phase_Material(b) += (u16)(phase_value[PAWN] - phase_value[promoted]);
       break;
     }
     case MOVE_CAPTURE_PROMOTE_KNIGHT:
@@ -245,6 +253,8 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Put<Us>(b, PAWN, from);
       Put<Them>(b, captured, to);
       b->eval += Us::sign * (value_pawn - piece_value[promoted] - piece_value[captured]);
+      Us::Phase_Material(b) += (u16)(phase_value[PAWN] - phase_value[promoted]);
+      Them::Phase_Material(b) += (u16)phase_value[captured];
       break;
     }
     default:

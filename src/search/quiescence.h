@@ -51,7 +51,7 @@ int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
   if (search_context.stop_search) return 0;
 
   // Step 1. Static score: positional terms plus the incremental material.
-  const int s = Evaluate(b) + b->eval;
+  const int s = Evaluate_Kept(b) + b->eval;
   int best = s;
   bool raised = false;
 
