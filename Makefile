@@ -4,7 +4,7 @@ JOBS ?= 2
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: build run test sanitize test-clang perft-deep clean windows test-windows dist web web-serve test-web exe
+.PHONY: build run test sanitize test-clang perft-deep pgo clean windows test-windows dist web web-serve test-web exe
 
 # `make EXE=<path>` builds only the engine instead, as distributed-testing
 # workers build engines (see the exe target).
@@ -85,12 +85,23 @@ dist:
 	tools/install-windows-deps.sh
 	tools/make-dist.sh
 
+# The engine, bench and perft built with the profile of one bench run
+# (profile-guided optimisation) in build-pgo/; same moves, same node counts.
+PGO_BUILD ?= build-pgo
+pgo:
+	cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_PGO=generate >/dev/null
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target bench
+	rm -rf $(PGO_BUILD)/pgo-data
+	./$(PGO_BUILD)/bench
+	cmake -S . -B $(PGO_BUILD) -DENGINE_PGO=use >/dev/null
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target engine bench perft
+
 # Deep perft of the published positions (minutes, not part of `make test`).
 perft-deep: build
 	tools/perft-deep.sh $(BUILD)/perft
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang $(WINDOWS_BUILD) build-dist dist build-exe build-wasm build-web
+	rm -rf $(BUILD) build-sanitize build-clang build-pgo $(WINDOWS_BUILD) build-dist dist build-exe build-wasm build-web
 
 # libFuzzer runs of the fuzz targets under clang's sanitizers, one after the
 # other (FUZZ_SECONDS per target; not part of `make test`).

@@ -248,3 +248,28 @@ TEST(Eval, PawnCacheGivesTheScoreComputedAfresh) {
 }
 
 }  // namespace
+
+// The rook's file mobility on every square against a square-by-square walk,
+// over occupancies of every density (own pieces a random part of them).
+TEST(Eval, RookFileMobilityMatchesAWalk) {
+  u64 seed = 0x2545F4914F6CDD1DULL;
+  auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    u64 occupied = next();
+    for (int thin = round % 4; thin > 0; --thin) occupied &= next();
+    const u64 own = occupied & next();
+    for (int s = 0; s < 64; ++s) {
+      int walk = 0;
+      for (int step : {8, -8})
+        for (int square = s + step; square >= 0 && square < 64; square += step) {
+          if (!(own >> square & 1)) ++walk;
+          if (occupied >> square & 1) break;
+        }
+      const u64 with_rook = occupied | 1ULL << s;
+      ASSERT_EQ(Rook_File_Mobility((u8)s, with_rook, own | 1ULL << s), walk) << s << " " << occupied << " " << own;
+    }
+  }
+}

@@ -91,7 +91,7 @@ class Key_And_Make : public testing::Test {
     T_Bitboard board{};
     Parse_Fen(&board, ("fen " + fen).c_str());
     Hash_Key_From_Scratch(&board);
-    board.eval = Eval_Material(&board);
+    Material_From_Scratch(&board);
     return board;
   }
 
@@ -216,6 +216,10 @@ TEST_F(Key_And_Make, SingleMoves) {
     EXPECT_EQ(Write_Fen(&b), c.after);
     EXPECT_EQ(b.eval - before.eval, c.eval_change);
     EXPECT_EQ(b.eval, Eval_Material(&b));
+    T_Bitboard scratch = b;
+    Material_From_Scratch(&scratch);
+    EXPECT_EQ(b.white_phase_material, scratch.white_phase_material);
+    EXPECT_EQ(b.black_phase_material, scratch.black_phase_material);
     EXPECT_EQ(before.colour_move ? White_King_Attacked(&b) : Black_King_Attacked(&b), 0);
     Hash_Key_Update(before.colour_move, &list, (u8)index, &b, &undo);
     EXPECT_EQ(b.hash_key, Scratch_Key(b));

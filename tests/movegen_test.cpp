@@ -11,6 +11,7 @@
 #include "control/move_text.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "position/make_move.h"
 #include "perft_core.h"
 
 namespace {
@@ -278,6 +279,62 @@ TEST(Move_Generation, QuietMoveTestAgreesWithTheGenerator) {
     }
   }
   EXPECT_GT(checked, 400000);
+}
+
+// A move that Shielding_Squares lets through untested never leaves its king
+// attacked, and its test is needed for every square it names when the king
+// is attacked: on real positions and every position one move after them, and
+// on odd ones (no king, two kings, the side not to move in check, pins,
+// en passant along the rank).
+template <class Us>
+void Check_Untested_Moves(T_Bitboard* b, const std::string& fen, long* untested) {
+  const u64 shielding = Shielding_Squares<Us>(b);
+  if (King_Attacked<Us>(b)) {
+    ASSERT_EQ(shielding, ~0ULL) << fen;
+  }
+  T_List list;
+  Generate_All(b, &list);
+  T_Undo undo;
+  for (int i = 0; i < list.end_list; ++i) {
+    Make_Move<Us>(b, &undo, &list, (u8)i);
+    const bool attacked = King_Attacked<Us>(b) != 0;
+    Unmake_Move<Us>(b, (u8)i, &undo, &list);
+    if (May_Expose_King(list.move[i], shielding)) continue;
+    ++*untested;
+    ASSERT_FALSE(attacked) << fen << " " << Move_Text(list.move[i], true);
+  }
+}
+
+template <class Us>
+void Check_Untested_Moves_Two_Plies(T_Bitboard* b, const std::string& fen, long* untested) {
+  Check_Untested_Moves<Us>(b, fen, untested);
+  T_List list;
+  Generate_All(b, &list);
+  T_Undo undo;
+  for (int i = 0; i < list.end_list; ++i) {
+    Make_Move<Us>(b, &undo, &list, (u8)i);
+    Check_Untested_Moves<typename Us::Them>(b, fen + " " + Move_Text(list.move[i], true), untested);
+    Unmake_Move<Us>(b, (u8)i, &undo, &list);
+  }
+}
+
+TEST(Move_Generation, MovesLeftUntestedCannotExposeTheKing) {
+  std::vector<std::string> fens;
+  std::ifstream file(TEST_DATA_DIR "/real_positions.fen");
+  for (std::string line; std::getline(file, line);) fens.push_back(line);
+  ASSERT_GE(fens.size(), 250u);
+  for (const char* fen : {"8/8/8/8/8/8/3QP3/8 b - - 0 1", "4k3/8/8/8/8/8/3QP3/8 w - - 0 1",
+                          "4k3/8/8/8/8/8/8/KQQQKQQQ w - - 0 1", "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1",
+                          "4k3/4r3/8/8/1b6/8/3B4/R3K2r w Q - 0 1", "8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1",
+                          "8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"})
+    fens.push_back(fen);
+  long untested = 0;
+  for (const std::string& fen : fens) {
+    T_Bitboard b = From_Fen(fen);
+    if (b.colour_move) Check_Untested_Moves_Two_Plies<White_Traits>(&b, fen, &untested);
+    else Check_Untested_Moves_Two_Plies<Black_Traits>(&b, fen, &untested);
+  }
+  EXPECT_GT(untested, 100000);
 }
 
 // Positions from stockfish's self-play games, with stockfish's own perft

@@ -31,7 +31,7 @@ T_Bitboard From_Fen(const char* fen) {
   T_Bitboard board{};
   Parse_Fen(&board, (std::string("fen ") + fen).c_str());
   Hash_Key_From_Scratch(&board);
-  board.eval = Eval_Material(&board);
+  Material_From_Scratch(&board);
   return board;
 }
 

@@ -30,7 +30,7 @@ class Search_Test : public testing::Test {
     T_Bitboard b{};
     Parse_Fen(&b, (std::string("fen ") + fen).c_str());
     Hash_Key_From_Scratch(&b);
-    b.eval = Eval_Material(&b);
+    Material_From_Scratch(&b);
     Fill_Search_Keys(b.hash_key);
     search_context = T_SearchContext{};
     search_context.time_limit = -50;

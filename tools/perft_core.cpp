@@ -12,33 +12,6 @@
 
 namespace {
 
-// The piece of colour Us that stands first on ray D from square k, when an
-// enemy slider of kind a or c stands right behind it: it is pinned.
-template <class Us, T_Direction D>
-u64 Pinned_On_Ray(const T_Bitboard* b, int k, u8 a, u8 c) {
-  const u64 blockers = Ray_Table<D>()[k] & b->all_piece;
-  if (!blockers) return 0;
-  const int first = Nearest_Blocker<D>(blockers);
-  if (!(Us::All(b) & square_bit[first])) return 0;
-  return attacks_detail::Slider_On_Ray<typename Us::Them, D>(b, first, a, c) ? square_bit[first] : 0;
-}
-
-// Squares from which a move may leave the king of colour Us attacked: those
-// of its pinned pieces when the king stands unattacked; the whole board
-// (every move is tried) when it is attacked; none for a side without a king.
-// King moves and en passant are tried whatever this says.
-template <class Us>
-u64 Shielding_Squares(const T_Bitboard* b) {
-  const u64 king = Us::Pieces(b)[KING];
-  if (!king) return 0;
-  if (King_Attacked<Us>(b)) return ~0ULL;
-  const int k = Bit_Scan_Forward(king);
-  return Pinned_On_Ray<Us, NORTH>(b, k, ROOK, QUEEN) | Pinned_On_Ray<Us, SOUTH>(b, k, ROOK, QUEEN) |
-         Pinned_On_Ray<Us, WEST>(b, k, ROOK, QUEEN) | Pinned_On_Ray<Us, EAST>(b, k, ROOK, QUEEN) |
-         Pinned_On_Ray<Us, NORTH_EAST>(b, k, BISHOP, QUEEN) | Pinned_On_Ray<Us, NORTH_WEST>(b, k, BISHOP, QUEEN) |
-         Pinned_On_Ray<Us, SOUTH_WEST>(b, k, BISHOP, QUEEN) | Pinned_On_Ray<Us, SOUTH_EAST>(b, k, BISHOP, QUEEN);
-}
-
 // The last ply is counted in bulk: a move that cannot expose its own king
 // is counted without being made; king moves, en passant, moves of pinned
 // pieces and every move out of check are made and tested as on every other
@@ -50,7 +23,7 @@ u64 Count_Legal(T_Bitboard* b, const T_List& list) {
   u64 total = 0;
   for (int i = 0; i < list.end_list; ++i) {
     const int move = list.move[i];
-    if (Move_Piece(move) != KING && Move_Type(move) != MOVE_EN_PASSANT && !(shielding & square_bit[Move_From(move)])) {
+    if (!May_Expose_King(move, shielding)) {
       ++total;
       continue;
     }
@@ -83,6 +56,13 @@ bool Same_Except_Key(T_Bitboard a, T_Bitboard b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+bool Same_Phase_Material(const T_Bitboard* b) {
+  T_Bitboard scratch = *b;
+  Material_From_Scratch(&scratch);
+  return scratch.white_phase_material == b->white_phase_material &&
+         scratch.black_phase_material == b->black_phase_material;
+}
+
 template <class Us>
 bool Check_Colour(T_Bitboard* b, int depth, u64* nodes, std::string* failure) {
   using Them = typename Us::Them;
@@ -101,6 +81,7 @@ bool Check_Colour(T_Bitboard* b, int depth, u64* nodes, std::string* failure) {
       Hash_Key_From_Scratch(&scratch);
       if (scratch.hash_key != b->hash_key) ok = false, what = "incremental key differs from the key from scratch";
       else if (Eval_Material(b) != b->eval) ok = false, what = "eval differs from the material from scratch";
+      else if (!Same_Phase_Material(b)) ok = false, what = "phase material differs from its value from scratch";
       else if (depth <= 1) ++*nodes;
       else if (!Check_Colour<Them>(b, depth - 1, nodes, failure)) return false;
     }

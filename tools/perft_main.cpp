@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   T_Bitboard board{};
   Parse_Fen(&board, ("fen " + fen).c_str());
   Hash_Key_From_Scratch(&board);
-  board.eval = Eval_Material(&board);
+  Material_From_Scratch(&board);
 
   if (check) {
     u64 nodes = 0;

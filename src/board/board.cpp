@@ -163,6 +163,10 @@ void Compare_Bitboard(const T_Bitboard* test, const T_Bitboard* bitboard) {
   Report_If_Differs(test->castling_k, bitboard->castling_k, "white test_castling_k != bitboard->castling_k");
   Report_If_Differs(test->hash_key, bitboard->hash_key, "white test_hash_key !=  bitboard->hash_key");
   Report_If_Differs(test->eval, bitboard->eval, "white test_eval != bitboard->eval");
+  Report_If_Differs(test->white_phase_material, bitboard->white_phase_material,
+                    "white test_white_phase_material != bitboard->white_phase_material");
+  Report_If_Differs(test->black_phase_material, bitboard->black_phase_material,
+                    "white test_black_phase_material != bitboard->black_phase_material");
   for (int n = 0; n < 7; ++n) {
     Report_If_Differs(test->white_piece[n], bitboard->white_piece[n],
                       "white test_white_piece[n] = bitboard->white_piece[n]", n);

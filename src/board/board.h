@@ -32,6 +32,10 @@ struct T_Bitboard {
   u8 castling_k;
   u64 hash_key;
   int32_t eval;  // material balance, white minus black, kings included
+  // Each side's sum of phase_value over its pieces (16 bits, wrapping), which
+  // decides the opponent's king and pawn phase; kept by make and unmake.
+  u16 white_phase_material;
+  u16 black_phase_material;
 };
 
 // Lowest / highest square of a non-empty set. Callers never pass an empty
@@ -43,8 +47,8 @@ inline constexpr u8 File_Of(int square) { return (u8)(square & 7); }
 inline constexpr u8 Rank_Of(int square) { return (u8)(square >> 3); }
 
 // Fills the pieces, side to move, castling and en-passant fields from a text
-// that starts with one word ("fen") followed by a FEN. Leaves hash_key and
-// eval alone.
+// that starts with one word ("fen") followed by a FEN. Leaves hash_key,
+// eval and the phase material alone.
 void Parse_Fen(T_Bitboard* bitboard, const char* text);
 
 void Copy_Bitboard(T_Bitboard* destination, const T_Bitboard* source);

@@ -26,6 +26,8 @@ struct White_Traits {
   static const u64* Pieces(const T_Bitboard* b) { return b->white_piece; }
   static u8* Names(T_Bitboard* b) { return b->white_name_from_coord; }
   static const u8* Names(const T_Bitboard* b) { return b->white_name_from_coord; }
+  static u16& Phase_Material(T_Bitboard* b) { return b->white_phase_material; }
+  static u16 Phase_Material(const T_Bitboard* b) { return b->white_phase_material; }
   static u8& Castle_Long(T_Bitboard* b) { return b->castling_Q; }
   static u8& Castle_Short(T_Bitboard* b) { return b->castling_K; }
   static u8 Castle_Long(const T_Bitboard* b) { return b->castling_Q; }
@@ -50,6 +52,8 @@ struct Black_Traits {
   static const u64* Pieces(const T_Bitboard* b) { return b->black_piece; }
   static u8* Names(T_Bitboard* b) { return b->black_name_from_coord; }
   static const u8* Names(const T_Bitboard* b) { return b->black_name_from_coord; }
+  static u16& Phase_Material(T_Bitboard* b) { return b->black_phase_material; }
+  static u16 Phase_Material(const T_Bitboard* b) { return b->black_phase_material; }
   static u8& Castle_Long(T_Bitboard* b) { return b->castling_q; }
   static u8& Castle_Short(T_Bitboard* b) { return b->castling_k; }
   static u8 Castle_Long(const T_Bitboard* b) { return b->castling_q; }

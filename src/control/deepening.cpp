@@ -140,7 +140,8 @@ void Deepening(T_Bitboard* b, const T_Go_Values& go) {
   search_start = Clock_Milliseconds();
   const T_Limits limits = Derive_Limits(go, b->colour_move != 0, game_keys_count);
   Set_Up_Polling(limits);
-  const int test_eval = b->eval = Eval_Material(b);
+  Material_From_Scratch(b);
+  const int test_eval = b->eval;
   Hash_Key_From_Scratch(b);
   const u64 test_hash = b->hash_key;
   Fill_Search_Keys(test_hash);

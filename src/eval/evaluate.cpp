@@ -197,11 +197,21 @@ u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
   return (u8)Count((up | down) & ~own);
 }
 
-int32_t Evaluate(const T_Bitboard* board) {
-  const u16 white_material = Non_Pawn_Material_White(board);
-  const u16 black_material = Non_Pawn_Material_Black(board);
+namespace {
+
+inline int32_t Evaluate_With(const T_Bitboard* board, u16 white_material, u16 black_material) {
   return Eval_Kings(board, white_material, black_material) + Cached_Pawns(board, white_material, black_material) +
          Eval_Pieces(board);
+}
+
+}  // namespace
+
+int32_t Evaluate(const T_Bitboard* board) {
+  return Evaluate_With(board, Non_Pawn_Material_White(board), Non_Pawn_Material_Black(board));
+}
+
+int32_t Evaluate_Kept(const T_Bitboard* board) {
+  return Evaluate_With(board, board->white_phase_material, board->black_phase_material);
 }
 
 int32_t Eval_Material(const T_Bitboard* board) {
@@ -211,4 +221,10 @@ int32_t Eval_Material(const T_Bitboard* board) {
   for (int code = PAWN; code <= QUEEN; ++code)
     material += piece_value[code] * (Count(board->white_piece[code]) - Count(board->black_piece[code]));
   return material;
+}
+
+void Material_From_Scratch(T_Bitboard* board) {
+  board->eval = Eval_Material(board);
+  board->white_phase_material = Non_Pawn_Material_White(board);
+  board->black_phase_material = Non_Pawn_Material_Black(board);
 }

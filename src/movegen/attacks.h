@@ -7,6 +7,7 @@
 
 #include "board/colour_traits.h"
 #include "movegen/attack_tables.h"
+#include "movegen/move.h"
 
 namespace attacks_detail {
 
@@ -57,6 +58,52 @@ inline u8 King_Attacked(const T_Bitboard* b) {
   if (pawn_squares & them[PAWN]) return PAWN;
   return 0;
 }
+
+namespace attacks_detail {
+
+// The piece of colour Us that stands first on ray D from square k, when an
+// enemy slider of kind a or c stands right behind it: it is pinned.
+template <class Us, T_Direction D>
+inline u64 Pinned_On_Ray(const T_Bitboard* b, int k, u8 a, u8 c) {
+  const u64 blockers = Ray_Table<D>()[k] & b->all_piece;
+  if (!blockers) return 0;
+  const int first = Nearest_Blocker<D>(blockers);
+  if (!(Us::All(b) & square_bit[first])) return 0;
+  return Slider_On_Ray<typename Us::Them, D>(b, first, a, c) ? square_bit[first] : 0;
+}
+
+}  // namespace attacks_detail
+
+// Squares from which a move may leave the king of colour Us attacked: every
+// square when the king is attacked; else those of its pinned pieces, its
+// kings (a king move is always tested) and, when en passant is possible, the
+// rank of its pawns that may take (taking removes a second piece). A side
+// without a king is never attacked: none. Any other move only empties its
+// own square, which shields nothing, and adds no attacker, so the king
+// stays unattacked.
+template <class Us>
+inline u64 Shielding_Squares(const T_Bitboard* b) {
+  using namespace attacks_detail;
+  const u64 king = Us::Pieces(b)[KING];
+  if (!king) return 0;
+  if (King_Attacked<Us>(b)) return ~0ULL;
+  const int k = Bit_Scan_Forward(king);
+  const u64* them = Us::Them::Pieces(b);
+  u64 shielding = king;
+  if (b->taking_passage_yes) shielding |= 0xFFULL << (8 * Us::en_passant_rank);
+  // Rays with no enemy slider of the right kind on their whole line pin nothing.
+  if (straight_lines[k] & (them[ROOK] | them[QUEEN]))
+    shielding |= Pinned_On_Ray<Us, NORTH>(b, k, ROOK, QUEEN) | Pinned_On_Ray<Us, SOUTH>(b, k, ROOK, QUEEN) |
+                 Pinned_On_Ray<Us, WEST>(b, k, ROOK, QUEEN) | Pinned_On_Ray<Us, EAST>(b, k, ROOK, QUEEN);
+  if (diagonal_lines[k] & (them[BISHOP] | them[QUEEN]))
+    shielding |= Pinned_On_Ray<Us, NORTH_EAST>(b, k, BISHOP, QUEEN) | Pinned_On_Ray<Us, NORTH_WEST>(b, k, BISHOP, QUEEN) |
+                 Pinned_On_Ray<Us, SOUTH_WEST>(b, k, BISHOP, QUEEN) | Pinned_On_Ray<Us, SOUTH_EAST>(b, k, BISHOP, QUEEN);
+  return shielding;
+}
+
+// Whether a move must be made and its king tested to know if it leaves the
+// king attacked (see Shielding_Squares).
+inline bool May_Expose_King(int move, u64 shielding) { return (shielding >> Move_From(move)) & 1; }
 
 inline u8 White_King_Attacked(const T_Bitboard* b) { return King_Attacked<White_Traits>(b); }
 inline u8 Black_King_Attacked(const T_Bitboard* b) { return King_Attacked<Black_Traits>(b); }

@@ -2,7 +2,7 @@
 //
 // Make moves the pieces (occupancies, per-piece sets and square arrays),
 // updates side to move, en passant and castling rights, and keeps `eval`, the
-// material balance. It neither tests legality nor touches hash_key: the
+// material balance, and each side's phase material. It neither tests legality nor touches hash_key: the
 // caller tests the king afterwards, updates the key for legal moves and puts
 // its saved key back after unmake.
 #pragma once
@@ -107,31 +107,30 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
   b->taking_passage_yes = 0;  // the file and rank keep their old values
   b->colour_move = Them::colour;
 
-  switch (type) {
-    case MOVE_QUIET: {
-      const int piece = Us::Names(b)[from];
-      Shift<Us>(b, piece, from, to);
-      if (piece == PAWN) {
-        if (to - from == 2 * Us::up) {
-          b->taking_passage_yes = 1;
-          b->taking_passage_x = File_Of(from);
-          b->taking_passage_y = Rank_Of(from + Us::up);
-        }
-      } else {
-        Clear_Own_Rights<Us>(b, piece, from);
+  // Quiet moves and captures, nearly every move made, come before the
+  // switch over the rarer types.
+  if (type == MOVE_QUIET) {
+    const int piece = Us::Names(b)[from];
+    Shift<Us>(b, piece, from, to);
+    if (piece == PAWN) {
+      if (to - from == 2 * Us::up) {
+        b->taking_passage_yes = 1;
+        b->taking_passage_x = File_Of(from);
+        b->taking_passage_y = Rank_Of(from + Us::up);
       }
-      break;
-    }
-    case MOVE_CAPTURE: {
-      const int victim = Them::Names(b)[to];
-      Take<Them>(b, victim, to);
-      const int piece = Us::Names(b)[from];
-      Shift<Us>(b, piece, from, to);
+    } else {
       Clear_Own_Rights<Us>(b, piece, from);
-      Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
-      b->eval += Us::sign * piece_value[victim];
-      break;
     }
+  } else if (type == MOVE_CAPTURE) {
+    const int victim = Them::Names(b)[to];
+    Take<Them>(b, victim, to);
+    const int piece = Us::Names(b)[from];
+    Shift<Us>(b, piece, from, to);
+    Clear_Own_Rights<Us>(b, piece, from);
+    Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
+    b->eval += Us::sign * piece_value[victim];
+    Them::Phase_Material(b) -= (u16)phase_value[victim];
+  } else switch (type) {
     case MOVE_CASTLE_LONG:
       Shift<Us>(b, KING, from, to);
       Shift<Us>(b, Us::Names(b)[Us::long_rook_home], Us::long_rook_home, Us::long_rook_target);
@@ -147,6 +146,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       const int passed = to - Us::up;
       Take<Them>(b, Them::Names(b)[passed], passed);
       b->eval += Us::sign * value_pawn;
+      Them::Phase_Material(b) -= (u16)phase_value[PAWN];
       break;
     }
     case MOVE_PROMOTE_KNIGHT:
@@ -156,6 +156,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Take<Us>(b, PAWN, from);
       Put<Us>(b, type - MOVE_PROMOTE_BASE, to);
       b->eval += Us::sign * (piece_value[type - MOVE_PROMOTE_BASE] - value_pawn);
+      Us::Phase_Material(b) += (u16)(phase_value[type - MOVE_PROMOTE_BASE] - phase_value[PAWN]);
       break;
     case MOVE_CAPTURE_PROMOTE_KNIGHT:
     case MOVE_CAPTURE_PROMOTE_BISHOP:
@@ -167,6 +168,8 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Put<Us>(b, type - MOVE_CAPTURE_PROMOTE_BASE, to);
       Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
       b->eval += Us::sign * (piece_value[victim] + piece_value[type - MOVE_CAPTURE_PROMOTE_BASE] - value_pawn);
+      Them::Phase_Material(b) -= (u16)phase_value[victim];
+      Us::Phase_Material(b) += (u16)(phase_value[type - MOVE_CAPTURE_PROMOTE_BASE] - phase_value[PAWN]);
       break;
     }
     default:
@@ -185,29 +188,27 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
   b->taking_passage_yes = undo->taking_passage_yes;
   b->colour_move = Us::colour;
 
-  switch (type) {
-    case MOVE_QUIET: {
-      const int piece = Us::Names(b)[to];
-      if (piece == PAWN) {
-        if (to - from == 2 * Us::up) {
-          b->taking_passage_x = undo->taking_passage_x;
-          b->taking_passage_y = undo->taking_passage_y;
-        }
-      } else {
-        Restore_Own_Rights<Us>(b, undo, piece, from);
+  // The common types first, as in make.
+  if (type == MOVE_QUIET) {
+    const int piece = Us::Names(b)[to];
+    if (piece == PAWN) {
+      if (to - from == 2 * Us::up) {
+        b->taking_passage_x = undo->taking_passage_x;
+        b->taking_passage_y = undo->taking_passage_y;
       }
-      Shift<Us>(b, piece, to, from);
-      break;
-    }
-    case MOVE_CAPTURE: {
-      const int piece = Us::Names(b)[to];
+    } else {
       Restore_Own_Rights<Us>(b, undo, piece, from);
-      Restore_Rights_Of_Taken_Rook<Them>(b, undo, captured, to);
-      Shift<Us>(b, piece, to, from);
-      Put<Them>(b, captured, to);
-      b->eval -= Us::sign * piece_value[captured];
-      break;
     }
+    Shift<Us>(b, piece, to, from);
+  } else if (type == MOVE_CAPTURE) {
+    const int piece = Us::Names(b)[to];
+    Restore_Own_Rights<Us>(b, undo, piece, from);
+    Restore_Rights_Of_Taken_Rook<Them>(b, undo, captured, to);
+    Shift<Us>(b, piece, to, from);
+    Put<Them>(b, captured, to);
+    b->eval -= Us::sign * piece_value[captured];
+    Them::Phase_Material(b) += (u16)phase_value[captured];
+  } else switch (type) {
     case MOVE_CASTLE_LONG:
       Us::Castle_Long(b) = Saved_Long<Us>(undo);
       Us::Castle_Short(b) = Saved_Short<Us>(undo);
@@ -224,6 +225,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Shift<Us>(b, PAWN, to, from);
       Put<Them>(b, captured, to - Us::up);
       b->eval -= Us::sign * value_pawn;
+      Them::Phase_Material(b) += (u16)phase_value[PAWN];
       break;
     case MOVE_PROMOTE_KNIGHT:
     case MOVE_PROMOTE_BISHOP:
@@ -233,6 +235,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Take<Us>(b, promoted, to);
       Put<Us>(b, PAWN, from);
       b->eval += Us::sign * (value_pawn - piece_value[promoted]);
+      Us::Phase_Material(b) += (u16)(phase_value[PAWN] - phase_value[promoted]);
       break;
     }
     case MOVE_CAPTURE_PROMOTE_KNIGHT:
@@ -245,6 +248,8 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Put<Us>(b, PAWN, from);
       Put<Them>(b, captured, to);
       b->eval += Us::sign * (value_pawn - piece_value[promoted] - piece_value[captured]);
+      Us::Phase_Material(b) += (u16)(phase_value[PAWN] - phase_value[promoted]);
+      Them::Phase_Material(b) += (u16)phase_value[captured];
       break;
     }
     default:

@@ -121,8 +121,10 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   const int reduction_threshold = list.end_captures + 2;
 
   // Step 10. Make each move in turn; one that leaves the king attacked is
-  // taken back and skipped. The child's key goes into the line's history.
+  // taken back and skipped (only moves that may expose the king are tested:
+  // the others cannot). The child's key goes into the line's history.
   // At the end of what is listed, the waiting quiet moves are added once.
+  u64 shielding = ~0ULL;  // found when a second move comes: most nodes make one
   T_Undo undo;
   T_PV line;
   line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
@@ -134,8 +136,9 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
     }
     const u8 place = (u8)i;
     const int move = list.move[i], type = Move_Type(move);
+    if (i == 1) shielding = Shielding_Squares<Us>(b);
     Make_Move<Us>(b, &undo, &list, place);
-    if (King_Attacked<Us>(b)) {
+    if (May_Expose_King(move, shielding) && King_Attacked<Us>(b)) {
       Unmake_Move<Us>(b, place, &undo, &list);
       continue;
     }

@@ -37,8 +37,17 @@ inline void Thin_Targets(T_Bitboard* b, int s, int alpha, int beta) {
 }  // namespace quiescence_detail
 
 template <class Us>
+int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv);
+
+namespace quiescence_detail {
+
+template <class Us>
+[[gnu::noinline]] int Quiescence_Captures(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv, int s, bool raised);
+
+}  // namespace quiescence_detail
+
+template <class Us>
 int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
-  using Them = typename Us::Them;
   using namespace quiescence_detail;
 
   // Step 0. A capture tree can be vast on a board no game reaches (a side
@@ -51,8 +60,7 @@ int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
   if (search_context.stop_search) return 0;
 
   // Step 1. Static score: positional terms plus the incremental material.
-  const int s = Evaluate(b) + b->eval;
-  int best = s;
+  const int s = Evaluate_Kept(b) + b->eval;
   bool raised = false;
 
   // Step 2. Stand pat.
@@ -66,6 +74,15 @@ int Quiescence(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv) {
     if (raised && on_pv) PV_From_Line(ply, s);
     return s;
   }
+  return Quiescence_Captures<Us>(b, alpha, beta, ply, on_pv, s, raised);
+}
+
+// Steps 3 to 6, apart: most nodes end at the stand pat, which then needs
+// neither the move list nor the saved line on its frame.
+template <class Us>
+int quiescence_detail::Quiescence_Captures(T_Bitboard* b, int alpha, int beta, u8 ply, u8 on_pv, int s, bool raised) {
+  using Them = typename Us::Them;
+  int best = s;
 
   // Step 3. Thin the opponent's occupancy so hopeless captures are never
   // generated; Step 4. generate, order, restore.

@@ -117,7 +117,8 @@ inline bool Same_Record(const T_Bitboard* a, const T_Bitboard* b) {
          a->taking_passage_yes == b->taking_passage_yes && a->taking_passage_x == b->taking_passage_x &&
          a->taking_passage_y == b->taking_passage_y && a->castling_Q == b->castling_Q &&
          a->castling_K == b->castling_K && a->castling_q == b->castling_q && a->castling_k == b->castling_k &&
-         a->hash_key == b->hash_key && a->eval == b->eval;
+         a->hash_key == b->hash_key && a->eval == b->eval && a->white_phase_material == b->white_phase_material &&
+         a->black_phase_material == b->black_phase_material;
 }
 
 // Makes and takes back every move of the side to move: after make the record
@@ -126,7 +127,7 @@ inline bool Same_Record(const T_Bitboard* a, const T_Bitboard* b) {
 inline void Shake_Moves(T_Bitboard* b, bool kings_as_in_chess = true) {
   const bool at_most_one_king = kings_as_in_chess && At_Most_One_King_A_Side(b);
   Check_Record(b, at_most_one_king);
-  b->eval = Eval_Material(b);
+  Material_From_Scratch(b);
   Hash_Key_From_Scratch(b);
   const T_Bitboard before = *b;
   T_List list;
@@ -142,6 +143,14 @@ inline void Shake_Moves(T_Bitboard* b, bool kings_as_in_chess = true) {
     // Material from scratch counts a king once however many there are, make
     // counts each one taken: the two agree while no side has a second king.
     if (at_most_one_king) Expect(b->eval == Eval_Material(b), "incremental material differs from material from scratch");
+    // The phase material weighs every piece, kings included, so it agrees
+    // with its value from scratch however many kings there are.
+    T_Bitboard scratch = *b;
+    Material_From_Scratch(&scratch);
+    Expect(scratch.white_phase_material == b->white_phase_material &&
+               scratch.black_phase_material == b->black_phase_material,
+           "incremental phase material differs from its value from scratch");
+    Expect(Evaluate_Kept(b) == Evaluate(b), "evaluation with the kept phase material differs from the one from scratch");
     Hash_Key_Update(mover, &list, (u8)i, b, &undo);
     const u64 incremental = b->hash_key;
     Hash_Key_From_Scratch(b);
