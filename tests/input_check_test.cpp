@@ -19,7 +19,7 @@ struct Fake_System {
 
 int the_handle;
 
-T_Input_Calls Fake_Calls() {
+T_InputCalls Fake_Calls() {
   return {
       [] { return ++fake.handle_requests, (void*)&the_handle; },
       [](void* h, uint32_t* mode) {
@@ -40,8 +40,8 @@ TEST(Input_Check, ConsoleIsSetUpOnceAndNeedsTwoEvents) {
   fake = {};
   fake.is_console = true;
   fake.console_mode = 0x1F7;  // window and mouse input among the bits
-  T_Input_Check check;
-  const T_Input_Calls calls = Fake_Calls();
+  T_InputCheck check;
+  const T_InputCalls calls = Fake_Calls();
   const struct {
     uint32_t events, expected;
   } cases[] = {{0, 0}, {1, 0}, {2, 2}, {7, 7}, {1, 0}};
@@ -58,8 +58,8 @@ TEST(Input_Check, ConsoleIsSetUpOnceAndNeedsTwoEvents) {
 
 TEST(Input_Check, PipeCountsBytesAndAFailingPeekCountsAsInput) {
   fake = {};
-  T_Input_Check check;
-  const T_Input_Calls calls = Fake_Calls();
+  T_InputCheck check;
+  const T_InputCalls calls = Fake_Calls();
   EXPECT_EQ(Input_Waiting_With(&check, calls), 0u);
   fake.pipe_bytes = 5;
   EXPECT_EQ(Input_Waiting_With(&check, calls), 5u);

@@ -70,7 +70,7 @@ TEST(Limits, FollowFromTheGoLineTheMoverAndTheMovesPlayed) {
 }
 
 TEST(Limits, GoLineReaderTakesTheLaterValueAndSkipsOtherWords) {
-  const T_Go_Values go = Parse_Go_Line("go nodes 5 depth 7 mate 3 depth 9 searchmoves e2e4 wtime 1500 wtime -250");
+  const T_GoValues go = Parse_Go_Line("go nodes 5 depth 7 mate 3 depth 9 searchmoves e2e4 wtime 1500 wtime -250");
   EXPECT_EQ(go.depth, 9);
   EXPECT_EQ(go.infinite, 0);
   EXPECT_DOUBLE_EQ(go.white_time, -0.25);
@@ -135,7 +135,7 @@ TEST(Limits, SearchmovesWordsRunToTheNextKeyword) {
       {"go searchmoves a2a3 ponder wtime 100", "a2a3 ", 0},
   };
   for (const Case& c : cases) {
-    const T_Go_Values go = Parse_Go_Line(c.line);
+    const T_GoValues go = Parse_Go_Line(c.line);
     if (!c.words) {
       EXPECT_EQ(go.search_moves, nullptr) << c.line;
     } else {

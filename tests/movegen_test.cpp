@@ -271,8 +271,8 @@ TEST(Move_Generation, QuietMoveTestAgreesWithTheGenerator) {
         for (int type : {MOVE_QUIET, MOVE_CASTLE_LONG, MOVE_CASTLE_SHORT}) {
           const int word = Move_Word(names[from], to, from, type, 0);
           const bool listed = std::find(generated.begin(), generated.end(), word) != generated.end();
-          const bool said = b.colour_move ? Quiet_Move_Generated<White_Traits>(&b, word)
-                                          : Quiet_Move_Generated<Black_Traits>(&b, word);
+          const bool said = b.colour_move ? Quiet_Move_Generated<T_WhiteTraits>(&b, word)
+                                          : Quiet_Move_Generated<T_BlackTraits>(&b, word);
           ASSERT_EQ(said, listed) << fen << " " << Move_Text(word, true) << " type " << type;
           ++checked;
         }
@@ -331,8 +331,8 @@ TEST(Move_Generation, MovesLeftUntestedCannotExposeTheKing) {
   long untested = 0;
   for (const std::string& fen : fens) {
     T_Bitboard b = From_Fen(fen);
-    if (b.colour_move) Check_Untested_Moves_Two_Plies<White_Traits>(&b, fen, &untested);
-    else Check_Untested_Moves_Two_Plies<Black_Traits>(&b, fen, &untested);
+    if (b.colour_move) Check_Untested_Moves_Two_Plies<T_WhiteTraits>(&b, fen, &untested);
+    else Check_Untested_Moves_Two_Plies<T_BlackTraits>(&b, fen, &untested);
   }
   EXPECT_GT(untested, 100000);
 }

@@ -109,7 +109,7 @@ void Expect_Staged_Equals_Full(const T_Bitboard& b, const std::string& fen) {
       T_List expected = full;
       Killers_Forward(&expected, (expected.end_captures > 0 && expected.score[0] >= 0) ? 1 : 0, 3);
       T_List staged;
-      T_Quiet_Stage stage;
+      T_QuietStage stage;
       Generate_Captures<Us>(&b, &staged);
       Sort_By_Score(&staged);
       Stage_Killers<Us>(&b, &staged, 3, &stage);
@@ -140,8 +140,8 @@ TEST_F(Search_Test, StagedListEqualsTheFullList) {
   ASSERT_GE(fens.size(), 250u);
   for (const std::string& fen : fens) {
     const T_Bitboard b = Position(fen.c_str());
-    if (b.colour_move) Expect_Staged_Equals_Full<White_Traits>(b, fen);
-    else Expect_Staged_Equals_Full<Black_Traits>(b, fen);
+    if (b.colour_move) Expect_Staged_Equals_Full<T_WhiteTraits>(b, fen);
+    else Expect_Staged_Equals_Full<T_BlackTraits>(b, fen);
   }
 }
 

@@ -100,11 +100,11 @@ bool Check_Colour(T_Bitboard* b, int depth, u64* nodes, std::string* failure) {
 
 u64 Perft(T_Bitboard* board, int depth) {
   if (depth <= 0) return 1;
-  return board->colour_move ? Perft_Colour<White_Traits>(board, depth) : Perft_Colour<Black_Traits>(board, depth);
+  return board->colour_move ? Perft_Colour<T_WhiteTraits>(board, depth) : Perft_Colour<T_BlackTraits>(board, depth);
 }
 
-std::vector<T_Perft_Divide> Perft_Divide(T_Bitboard* b, int depth) {
-  std::vector<T_Perft_Divide> result;
+std::vector<T_PerftDivide> Perft_Divide(T_Bitboard* b, int depth) {
+  std::vector<T_PerftDivide> result;
   T_List list;
   T_Undo undo;
   Generate_All(b, &list);
@@ -125,6 +125,6 @@ std::vector<T_Perft_Divide> Perft_Divide(T_Bitboard* b, int depth) {
 bool Perft_Check(T_Bitboard* board, int depth, u64* nodes, std::string* failure) {
   *nodes = 0;
   if (depth <= 0) return *nodes = 1, true;
-  return board->colour_move ? Check_Colour<White_Traits>(board, depth, nodes, failure)
-                            : Check_Colour<Black_Traits>(board, depth, nodes, failure);
+  return board->colour_move ? Check_Colour<T_WhiteTraits>(board, depth, nodes, failure)
+                            : Check_Colour<T_BlackTraits>(board, depth, nodes, failure);
 }

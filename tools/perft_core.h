@@ -7,7 +7,7 @@
 
 #include "board/board.h"
 
-struct T_Perft_Divide {
+struct T_PerftDivide {
   std::string move;  // move text with promotion letter
   u64 nodes;
 };
@@ -15,7 +15,7 @@ struct T_Perft_Divide {
 // Leaf count at `depth` plies below `board` (left unchanged).
 u64 Perft(T_Bitboard* board, int depth);
 // Per legal root move, in list order.
-std::vector<T_Perft_Divide> Perft_Divide(T_Bitboard* board, int depth);
+std::vector<T_PerftDivide> Perft_Divide(T_Bitboard* board, int depth);
 
 // Like Perft, and at every node also verifies the incremental key against the
 // key from scratch, `eval` against the material from scratch, and that

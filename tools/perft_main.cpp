@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   u64 total = 0;
-  for (const T_Perft_Divide& root : Perft_Divide(&board, depth)) {
+  for (const T_PerftDivide& root : Perft_Divide(&board, depth)) {
     std::printf("%s: %llu\n", root.move.c_str(), (unsigned long long)root.nodes);
     total += root.nodes;
   }

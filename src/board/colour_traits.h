@@ -6,10 +6,10 @@
 
 #include "board/board.h"
 
-struct Black_Traits;
+struct T_BlackTraits;
 
-struct White_Traits {
-  using Them = Black_Traits;
+struct T_WhiteTraits {
+  using Them = T_BlackTraits;
   static constexpr u8 colour = 1;
   static constexpr int sign = 1;    // material counts for white
   static constexpr int up = 8;      // pawn step
@@ -34,8 +34,8 @@ struct White_Traits {
   static u8 Castle_Short(const T_Bitboard* b) { return b->castling_K; }
 };
 
-struct Black_Traits {
-  using Them = White_Traits;
+struct T_BlackTraits {
+  using Them = T_WhiteTraits;
   static constexpr u8 colour = 0;
   static constexpr int sign = -1;
   static constexpr int up = -8;

@@ -7,11 +7,11 @@
 
 #include "board/board.h"
 
-typedef std::array<u64, 64> T_Square_Table;
+typedef std::array<u64, 64> T_SquareTable;
 
 // square_bit[s]: the set holding square s alone.
-inline constexpr T_Square_Table square_bit = [] {
-  T_Square_Table table{};
+inline constexpr T_SquareTable square_bit = [] {
+  T_SquareTable table{};
   for (int s = 0; s < 64; ++s) table[s] = 1ULL << s;
   return table;
 }();

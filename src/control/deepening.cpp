@@ -9,6 +9,7 @@
 #include "eval/evaluate.h"
 #include "hash/zobrist.h"
 #include "movegen/movegen.h"
+#include "platform/platform.h"
 #include "search/pv.h"
 #include "search/repetition.h"
 #include "search/score.h"
@@ -132,7 +133,7 @@ bool Stopped_Iteration_Stands(bool white_to_move, int move, int score, int last_
   return white_to_move ? score > last_score : score < last_score;
 }
 
-void Deepening(T_Bitboard* b, const T_Go_Values& go) {
+void Deepening(T_Bitboard* b, const T_GoValues& go) {
   T_SearchContext* ctx = &search_context;
 
   // Set-up: limits, a clean context, material and key from scratch, the key

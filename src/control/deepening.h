@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "control/limits.h"
 
-void Deepening(T_Bitboard* position, const T_Go_Values& go);
+void Deepening(T_Bitboard* position, const T_GoValues& go);
 
 // Nodes of every iteration since the counter was last reset (for bench).
 extern u64 search_total_nodes;

@@ -14,7 +14,7 @@ constexpr int ITERATION_LIMIT_SHARES = 50;
 
 }  // namespace
 
-T_Limits Derive_Limits(const T_Go_Values& go, bool white_to_move, int plies_played) {
+T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_played) {
   int moves_to_come = EXPECTED_GAME_MOVES - plies_played / 2;
   if (moves_to_come < LEAST_MOVES_TO_COME) moves_to_come = LEAST_MOVES_TO_COME;
   const double own_time = white_to_move ? go.white_time : go.black_time;

@@ -9,7 +9,7 @@ inline constexpr int NO_MATE_GOAL = -1;
 
 // Times in seconds, -1.0 when not given (any other value, 0 and negative
 // ones included, counts as given); depth 0 when not given.
-struct T_Go_Values {
+struct T_GoValues {
   u8 depth = 0;
   u8 infinite = 0;
   double white_time = -1.0, black_time = -1.0, time_per_move = -1.0;
@@ -35,4 +35,4 @@ struct T_Limits {
 };
 
 // `plies_played`: the number of moves in the last "position" command's list.
-T_Limits Derive_Limits(const T_Go_Values& go, bool white_to_move, int plies_played);
+T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_played);

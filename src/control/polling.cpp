@@ -16,7 +16,7 @@ bool end_of_input_stops;
 
 namespace {
 
-enum class T_Search_Line { OTHER, STOP, END_OF_INPUT };
+enum class T_SearchLine { OTHER, STOP, END_OF_INPUT };
 
 // The line read during a search: a buffer of its own, so that the command
 // line that started the search stays as it was.
@@ -25,17 +25,17 @@ char poll_line[LINE_CAPACITY];
 // Reads one line (waiting for it if need be) and acts on it as a running
 // search does. Every "isready" must be answered, also during a search; any
 // line but "quit", "stop" and "isready" is dropped.
-T_Search_Line Take_Search_Line(char* line) {
+T_SearchLine Take_Search_Line(char* line) {
   if (!Read_Line(line)) {
     line[0] = '\0';
-    return T_Search_Line::END_OF_INPUT;
+    return T_SearchLine::END_OF_INPUT;
   }
   if (std::strcmp(line, "quit") == 0) {
     Hash_Release();
     std::exit(1);
   }
   if (std::strcmp(line, "isready") == 0) std::printf("readyok \n\n");
-  return std::strcmp(line, "stop") == 0 ? T_Search_Line::STOP : T_Search_Line::OTHER;
+  return std::strcmp(line, "stop") == 0 ? T_SearchLine::STOP : T_SearchLine::OTHER;
 }
 
 }  // namespace
@@ -44,8 +44,8 @@ double Search_Seconds() { return (Clock_Milliseconds() - search_start) / 1000.0;
 
 void Poll_Input_And_Clock(T_SearchContext* context) {
   if (Input_Waiting() != 0) {
-    const T_Search_Line line = Take_Search_Line(poll_line);
-    if (line == T_Search_Line::STOP || (line == T_Search_Line::END_OF_INPUT && end_of_input_stops))
+    const T_SearchLine line = Take_Search_Line(poll_line);
+    if (line == T_SearchLine::STOP || (line == T_SearchLine::END_OF_INPUT && end_of_input_stops))
       context->stop_search = 1;
   }
   clock_now = Clock_Milliseconds();
@@ -56,6 +56,6 @@ void Poll_Input_And_Clock(T_SearchContext* context) {
 }
 
 void Wait_For_Stop() {
-  while (Take_Search_Line(poll_line) == T_Search_Line::OTHER) {
+  while (Take_Search_Line(poll_line) == T_SearchLine::OTHER) {
   }
 }

@@ -34,7 +34,7 @@ bool Listed(const char* text, const char* words) {
 }  // namespace
 
 bool Root_Move_Legal(T_Bitboard* b, const T_List* list, u8 index) {
-  return b->colour_move ? Legal<White_Traits>(b, list, index) : Legal<Black_Traits>(b, list, index);
+  return b->colour_move ? Legal<T_WhiteTraits>(b, list, index) : Legal<T_BlackTraits>(b, list, index);
 }
 
 void Keep_Search_Moves(T_Bitboard* b, T_List* list, const char* words) {

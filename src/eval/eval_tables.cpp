@@ -4,9 +4,6 @@
 
 #include "eval/evaluate.h"
 
-int32_t value_pawn, value_knight, value_bishop, value_rook, value_queen, value_king;
-int32_t piece_value[7];
-int32_t phase_value[7];
 u16 endgame_threshold;
 u8 king_shield_penalty;
 u8 doubled_pawn_penalty;

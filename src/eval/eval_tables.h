@@ -9,10 +9,8 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/material.h"  // the piece weights, set here too
 
-extern int32_t value_pawn, value_knight, value_bishop, value_rook, value_queen, value_king;
-extern int32_t piece_value[7];  // by piece code; 0 for an empty square
-extern int32_t phase_value[7];  // non-pawn material weight by piece code
 extern u16 endgame_threshold;
 extern u8 king_shield_penalty;
 extern u8 doubled_pawn_penalty;

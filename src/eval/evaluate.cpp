@@ -26,8 +26,8 @@ inline int Count(u64 set) {
 // Indices outside 0..63 (a white king on h7 or rank 8, a black king on a2 or
 // rank 1) are left out of the set, so they count as empty shield squares and
 // nothing outside the board is read.
-constexpr T_Square_Table Shield_Squares(int first_offset) {
-  T_Square_Table table{};
+constexpr T_SquareTable Shield_Squares(int first_offset) {
+  T_SquareTable table{};
   for (int s = 0; s < 64; ++s)
     for (int i = 0; i < 3; ++i) {
       int square = s + first_offset + i;
@@ -35,22 +35,22 @@ constexpr T_Square_Table Shield_Squares(int first_offset) {
     }
   return table;
 }
-constexpr T_Square_Table shield_white = Shield_Squares(7);
-constexpr T_Square_Table shield_black = Shield_Squares(-9);
+constexpr T_SquareTable shield_white = Shield_Squares(7);
+constexpr T_SquareTable shield_black = Shield_Squares(-9);
 
 // What the evaluation needs per colour beyond the board traits.
 template <class Us>
-struct Eval_Side;
+struct T_EvalSide;
 template <>
-struct Eval_Side<White_Traits> {
-  static constexpr const T_Square_Table& ahead = ray_north;  // towards promotion
-  static constexpr const T_Square_Table& shield = shield_white;
+struct T_EvalSide<T_WhiteTraits> {
+  static constexpr const T_SquareTable& ahead = ray_north;  // towards promotion
+  static constexpr const T_SquareTable& shield = shield_white;
   static constexpr int Pawn_Index(int s) { return s; }
 };
 template <>
-struct Eval_Side<Black_Traits> {
-  static constexpr const T_Square_Table& ahead = ray_south;
-  static constexpr const T_Square_Table& shield = shield_black;
+struct T_EvalSide<T_BlackTraits> {
+  static constexpr const T_SquareTable& ahead = ray_south;
+  static constexpr const T_SquareTable& shield = shield_black;
   // Black reads the pawn tables rank- and file-mirrored.
   static constexpr int Pawn_Index(int s) { return 63 - s; }
 };
@@ -75,7 +75,7 @@ int32_t King_Term(const T_Bitboard* b, u16 their_material) {
   if (!king) return 0;
   const int s = Bit_Scan_Forward(king);
   if (their_material > endgame_threshold) {
-    const int empty = 3 - Count(Eval_Side<Us>::shield[s] & Us::All(b));
+    const int empty = 3 - Count(T_EvalSide<Us>::shield[s] & Us::All(b));
     return Us::sign * (pst_king_middle[s] - king_shield_penalty * empty);
   }
   return Us::sign * pst_king_end[s];
@@ -96,7 +96,7 @@ inline int Doubled_Files(u64 pawns) {
 
 template <class Us>
 int32_t Pawn_Term(const T_Bitboard* b, u16 their_material) {
-  using Side = Eval_Side<Us>;
+  using Side = T_EvalSide<Us>;
   const u64 own_pawns = Us::Pieces(b)[PAWN];
   const u64 their_pawns = Us::Them::Pieces(b)[PAWN];
   // The phase is the same for every pawn of a side, so the side's endgame
@@ -141,16 +141,16 @@ int32_t Piece_Term(const T_Bitboard* b) {
 // side's phase, so a small cache of it returns the very same number. Every
 // entry holds its whole key; Eval_Init empties the cache, since the term also
 // reads the tables it sets.
-struct T_Pawn_Entry {
+struct T_PawnEntry {
   u64 white_pawns, black_pawns;
   int32_t score;
   u8 key_phases;  // PAWN_ENTRY_USED plus the endgame flag of each side
 };
 constexpr u8 PAWN_ENTRY_USED = 4;
 constexpr int PAWN_CACHE_BITS = 13;  // 8192 entries, 192 KB: stays in the second-level cache
-T_Pawn_Entry pawn_cache[1 << PAWN_CACHE_BITS];
+T_PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
-inline T_Pawn_Entry& Pawn_Entry(u64 white_pawns, u64 black_pawns) {
+inline T_PawnEntry& Pawn_Entry(u64 white_pawns, u64 black_pawns) {
   const u64 mixed = (white_pawns ^ (black_pawns * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
   return pawn_cache[mixed >> (64 - PAWN_CACHE_BITS)];
 }
@@ -159,7 +159,7 @@ int32_t Cached_Pawns(const T_Bitboard* b, u16 white_material, u16 black_material
   const u64 white_pawns = b->white_piece[PAWN], black_pawns = b->black_piece[PAWN];
   const u8 phases = PAWN_ENTRY_USED | (white_material <= endgame_threshold ? 1 : 0) |
                     (black_material <= endgame_threshold ? 2 : 0);
-  T_Pawn_Entry& entry = Pawn_Entry(white_pawns, black_pawns);
+  T_PawnEntry& entry = Pawn_Entry(white_pawns, black_pawns);
   if (entry.key_phases == phases && entry.white_pawns == white_pawns && entry.black_pawns == black_pawns)
     return entry.score;
   const int32_t score = Eval_Pawns(b, white_material, black_material);
@@ -170,22 +170,22 @@ int32_t Cached_Pawns(const T_Bitboard* b, u16 white_material, u16 black_material
 }  // namespace
 
 void Pawn_Cache_Clear() {
-  for (T_Pawn_Entry& entry : pawn_cache) entry = {};
+  for (T_PawnEntry& entry : pawn_cache) entry = {};
 }
 
-u16 Non_Pawn_Material_White(const T_Bitboard* board) { return Non_Pawn_Material<White_Traits>(board); }
-u16 Non_Pawn_Material_Black(const T_Bitboard* board) { return Non_Pawn_Material<Black_Traits>(board); }
+u16 Non_Pawn_Material_White(const T_Bitboard* board) { return Non_Pawn_Material<T_WhiteTraits>(board); }
+u16 Non_Pawn_Material_Black(const T_Bitboard* board) { return Non_Pawn_Material<T_BlackTraits>(board); }
 
 int32_t Eval_Kings(const T_Bitboard* board, u16 white_material, u16 black_material) {
-  return King_Term<White_Traits>(board, black_material) + King_Term<Black_Traits>(board, white_material);
+  return King_Term<T_WhiteTraits>(board, black_material) + King_Term<T_BlackTraits>(board, white_material);
 }
 
 int32_t Eval_Pawns(const T_Bitboard* board, u16 white_material, u16 black_material) {
-  return Pawn_Term<White_Traits>(board, black_material) + Pawn_Term<Black_Traits>(board, white_material);
+  return Pawn_Term<T_WhiteTraits>(board, black_material) + Pawn_Term<T_BlackTraits>(board, white_material);
 }
 
 int32_t Eval_Pieces(const T_Bitboard* board) {
-  return Piece_Term<White_Traits>(board) + Piece_Term<Black_Traits>(board);
+  return Piece_Term<T_WhiteTraits>(board) + Piece_Term<T_BlackTraits>(board);
 }
 
 u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {

@@ -33,7 +33,7 @@ void Allocate(u16 megabytes) {
 }  // namespace
 
 u64 Hash_Entries_For(u16 megabytes) {
-  const u32 entries = (u32)megabytes * (1u << 20) / 24;  // 32-bit, remainder dropped
+  const u32 entries = (u32)megabytes * (1u << 20) / HASH_ENTRY_BYTES;  // 32-bit, remainder dropped
   if (entries < 2) return 1;
   u64 power = 2;
   while (power * 2 <= entries) power *= 2;

@@ -20,7 +20,10 @@ struct T_HashEntry {
   u8 score_draft;
   u8 score_age;
 };
-static_assert(sizeof(T_HashEntry) == 24, "the table is sized at 24 bytes an entry");
+// The table is sized by this many bytes an entry, whatever the compiler
+// makes of the record; the record must fit it.
+inline constexpr u32 HASH_ENTRY_BYTES = 24;
+static_assert(sizeof(T_HashEntry) == HASH_ENTRY_BYTES, "the table is sized at 24 bytes an entry");
 
 enum : u8 { HASH_EXACT = 1, HASH_CUTOFF = 2, HASH_FAIL_LOW = 3 };
 
@@ -109,10 +112,10 @@ inline int32_t Hash_Probe(u64 key, u8 ply, u8 depth, int32_t alpha, int32_t beta
 }
 
 inline int32_t Hash_Probe_White(u64 key, u8 ply, u8 depth, int32_t alpha, int32_t beta) {
-  return Hash_Probe<White_Traits>(key, ply, depth, alpha, beta);
+  return Hash_Probe<T_WhiteTraits>(key, ply, depth, alpha, beta);
 }
 inline int32_t Hash_Probe_Black(u64 key, u8 ply, u8 depth, int32_t alpha, int32_t beta) {
-  return Hash_Probe<Black_Traits>(key, ply, depth, alpha, beta);
+  return Hash_Probe<T_BlackTraits>(key, ply, depth, alpha, beta);
 }
 
 // The caller has found that the entry's move slot belongs to the position.

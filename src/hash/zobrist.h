@@ -76,8 +76,10 @@ inline void Hash_Key_Update(const T_List* list, u8 index, T_Bitboard* board, con
   board->hash_key = k;
 }
 
-// colour: 1 when white made the move, 0 when black did.
+// colour: 1 when white made the move, 0 when black did. The searches call
+// the colour's template, Hash_Key_Update<Us>, so only tests and tools pick
+// the colour at run time through this.
 inline void Hash_Key_Update(u8 colour, const T_List* list, u8 index, T_Bitboard* board, const T_Undo* undo) {
-  if (colour) Hash_Key_Update<White_Traits>(list, index, board, undo);
-  else Hash_Key_Update<Black_Traits>(list, index, board, undo);
+  if (colour) Hash_Key_Update<T_WhiteTraits>(list, index, board, undo);
+  else Hash_Key_Update<T_BlackTraits>(list, index, board, undo);
 }

@@ -12,8 +12,8 @@ namespace attack_tables_detail {
 
 constexpr bool On_Board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
-constexpr T_Square_Table Steps(const int (*steps)[2], int count) {
-  T_Square_Table table{};
+constexpr T_SquareTable Steps(const int (*steps)[2], int count) {
+  T_SquareTable table{};
   for (int s = 0; s < 64; ++s)
     for (int i = 0; i < count; ++i) {
       int file = s % 8 + steps[i][0], rank = s / 8 + steps[i][1];
@@ -22,8 +22,8 @@ constexpr T_Square_Table Steps(const int (*steps)[2], int count) {
   return table;
 }
 
-constexpr T_Square_Table Ray(int file_step, int rank_step) {
-  T_Square_Table table{};
+constexpr T_SquareTable Ray(int file_step, int rank_step) {
+  T_SquareTable table{};
   for (int s = 0; s < 64; ++s)
     for (int file = s % 8 + file_step, rank = s / 8 + rank_step; On_Board(file, rank);
          file += file_step, rank += rank_step)
@@ -34,8 +34,8 @@ constexpr T_Square_Table Ray(int file_step, int rank_step) {
 // Pawn capture squares. Rank 1 and rank 8 entries stay empty: no pawn stands
 // there in a position the engine accepts, and the table covers all 64
 // squares so that no square can index past its end.
-constexpr T_Square_Table Pawn_Attacks(int rank_step) {
-  T_Square_Table table{};
+constexpr T_SquareTable Pawn_Attacks(int rank_step) {
+  T_SquareTable table{};
   for (int s = 8; s < 56; ++s)
     for (int file_step : {-1, 1}) {
       int file = s % 8 + file_step, rank = s / 8 + rank_step;
@@ -49,36 +49,36 @@ constexpr int knight_steps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1
 
 }  // namespace attack_tables_detail
 
-inline constexpr T_Square_Table king_moves = attack_tables_detail::Steps(attack_tables_detail::king_steps, 8);
-inline constexpr T_Square_Table knight_moves = attack_tables_detail::Steps(attack_tables_detail::knight_steps, 8);
-inline constexpr T_Square_Table ray_north = attack_tables_detail::Ray(0, 1);
-inline constexpr T_Square_Table ray_south = attack_tables_detail::Ray(0, -1);
-inline constexpr T_Square_Table ray_west = attack_tables_detail::Ray(-1, 0);
-inline constexpr T_Square_Table ray_east = attack_tables_detail::Ray(1, 0);
-inline constexpr T_Square_Table ray_north_east = attack_tables_detail::Ray(1, 1);
-inline constexpr T_Square_Table ray_north_west = attack_tables_detail::Ray(-1, 1);
-inline constexpr T_Square_Table ray_south_east = attack_tables_detail::Ray(1, -1);
-inline constexpr T_Square_Table ray_south_west = attack_tables_detail::Ray(-1, -1);
-inline constexpr T_Square_Table pawn_attacks_white = attack_tables_detail::Pawn_Attacks(1);
+inline constexpr T_SquareTable king_moves = attack_tables_detail::Steps(attack_tables_detail::king_steps, 8);
+inline constexpr T_SquareTable knight_moves = attack_tables_detail::Steps(attack_tables_detail::knight_steps, 8);
+inline constexpr T_SquareTable ray_north = attack_tables_detail::Ray(0, 1);
+inline constexpr T_SquareTable ray_south = attack_tables_detail::Ray(0, -1);
+inline constexpr T_SquareTable ray_west = attack_tables_detail::Ray(-1, 0);
+inline constexpr T_SquareTable ray_east = attack_tables_detail::Ray(1, 0);
+inline constexpr T_SquareTable ray_north_east = attack_tables_detail::Ray(1, 1);
+inline constexpr T_SquareTable ray_north_west = attack_tables_detail::Ray(-1, 1);
+inline constexpr T_SquareTable ray_south_east = attack_tables_detail::Ray(1, -1);
+inline constexpr T_SquareTable ray_south_west = attack_tables_detail::Ray(-1, -1);
+inline constexpr T_SquareTable pawn_attacks_white = attack_tables_detail::Pawn_Attacks(1);
 // The four rook rays and the four bishop rays of each square, joined.
-inline constexpr T_Square_Table straight_lines = [] {
-  T_Square_Table table{};
+inline constexpr T_SquareTable straight_lines = [] {
+  T_SquareTable table{};
   for (int s = 0; s < 64; ++s) table[s] = ray_north[s] | ray_south[s] | ray_west[s] | ray_east[s];
   return table;
 }();
-inline constexpr T_Square_Table diagonal_lines = [] {
-  T_Square_Table table{};
+inline constexpr T_SquareTable diagonal_lines = [] {
+  T_SquareTable table{};
   for (int s = 0; s < 64; ++s) table[s] = ray_north_east[s] | ray_north_west[s] | ray_south_west[s] | ray_south_east[s];
   return table;
 }();
-inline constexpr T_Square_Table pawn_attacks_black = attack_tables_detail::Pawn_Attacks(-1);
+inline constexpr T_SquareTable pawn_attacks_black = attack_tables_detail::Pawn_Attacks(-1);
 
 // Directions, each with the bit scan that finds the nearest square on it:
 // rays whose squares increase from the slider use the forward scan.
 enum T_Direction : u8 { NORTH, WEST, SOUTH, EAST, NORTH_EAST, NORTH_WEST, SOUTH_WEST, SOUTH_EAST };
 
 template <T_Direction D>
-constexpr const T_Square_Table& Ray_Table() {
+constexpr const T_SquareTable& Ray_Table() {
   if constexpr (D == NORTH) return ray_north;
   else if constexpr (D == WEST) return ray_west;
   else if constexpr (D == SOUTH) return ray_south;

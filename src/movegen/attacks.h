@@ -105,5 +105,5 @@ inline u64 Shielding_Squares(const T_Bitboard* b) {
 // king attacked (see Shielding_Squares).
 inline bool May_Expose_King(int move, u64 shielding) { return (shielding >> Move_From(move)) & 1; }
 
-inline u8 White_King_Attacked(const T_Bitboard* b) { return King_Attacked<White_Traits>(b); }
-inline u8 Black_King_Attacked(const T_Bitboard* b) { return King_Attacked<Black_Traits>(b); }
+inline u8 White_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_WhiteTraits>(b); }
+inline u8 Black_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_BlackTraits>(b); }

@@ -13,6 +13,10 @@
 
 namespace movegen_detail {
 
+// The ordering key of a capture: the most valuable victim first, and among
+// equal victims the least valuable attacker (piece codes rise with value).
+constexpr int Capture_Key(int victim, int piece) { return 10 * victim - piece; }
+
 struct T_Writer {
   T_List* list;
   u8 count;
@@ -24,7 +28,7 @@ struct T_Writer {
 };
 
 template <class Us>
-constexpr const T_Square_Table& Pawn_Captures() {
+constexpr const T_SquareTable& Pawn_Captures() {
   if constexpr (Us::colour) return pawn_attacks_white;
   else return pawn_attacks_black;
 }
@@ -38,7 +42,7 @@ inline void Slider_Capture(const T_Bitboard* b, const u8* victims, u64 targets, 
   int to = Nearest_Blocker<D>(blockers);
   if (targets & square_bit[to]) {
     int victim = victims[to];
-    out.Add(piece, to, s, MOVE_CAPTURE, victim, 10 * victim - piece);
+    out.Add(piece, to, s, MOVE_CAPTURE, victim, Capture_Key(victim, piece));
   }
 }
 
@@ -70,7 +74,7 @@ inline void Pawn_Captures_Of(const T_Bitboard* b, int s, u64 targets, const u8* 
   } else {
     for (; attacked; attacked &= attacked - 1) {
       int to = Bit_Scan_Forward(attacked);
-      out.Add(PAWN, to, s, MOVE_CAPTURE, victims[to], 10 * victims[to] - PAWN);
+      out.Add(PAWN, to, s, MOVE_CAPTURE, victims[to], Capture_Key(victims[to], PAWN));
     }
   }
   if (b->taking_passage_yes && Rank_Of(s) == Us::en_passant_rank) {
@@ -118,7 +122,7 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
     int s = Bit_Scan_Forward(set);
     for (u64 t = knight_moves[s] & targets; t; t &= t - 1) {
       int to = Bit_Scan_Forward(t);
-      out.Add(KNIGHT, to, s, MOVE_CAPTURE, victims[to], 10 * victims[to] - KNIGHT);
+      out.Add(KNIGHT, to, s, MOVE_CAPTURE, victims[to], Capture_Key(victims[to], KNIGHT));
     }
   }
   // A slider with no target anywhere on its lines takes nothing: its rays
@@ -155,7 +159,7 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
     int k = Bit_Scan_Forward(own[KING]);
     for (u64 t = king_moves[k] & targets; t; t &= t - 1) {
       int to = Bit_Scan_Forward(t);
-      out.Add(KING, to, k, MOVE_CAPTURE, victims[to], 10 * victims[to] - KING);
+      out.Add(KING, to, k, MOVE_CAPTURE, victims[to], Capture_Key(victims[to], KING));
     }
   }
   list->end_captures = list->end_list = out.count;
@@ -192,8 +196,10 @@ inline u8 Back_Rank_Attacked(const T_Bitboard* b, int q) {
   return 0;
 }
 
-inline u8 Back_Rank_Attacked_By_Black(const T_Bitboard* b, int q) { return Back_Rank_Attacked<Black_Traits>(b, q); }
-inline u8 Back_Rank_Attacked_By_White(const T_Bitboard* b, int q) { return Back_Rank_Attacked<White_Traits>(b, q); }
+// The engine's named per-colour tests; the generators call
+// Back_Rank_Attacked<Them> directly, so nothing in the engine calls these.
+inline u8 Back_Rank_Attacked_By_Black(const T_Bitboard* b, int q) { return Back_Rank_Attacked<T_BlackTraits>(b, q); }
+inline u8 Back_Rank_Attacked_By_White(const T_Bitboard* b, int q) { return Back_Rank_Attacked<T_WhiteTraits>(b, q); }
 
 // Castling as the quiet generator allows it. The rights alone stand for
 // king and rook on their home squares.
@@ -214,6 +220,9 @@ inline bool Can_Castle_Short(const T_Bitboard* b) {
          !Back_Rank_Attacked<Them>(b, Us::short_rook_target) && !Back_Rank_Attacked<Them>(b, Us::short_king_target);
 }
 
+// Appends one move, its type as its ordering key. The generators write
+// through T_Writer::Add instead, which keeps the count in a register, so
+// nothing in the engine calls this.
 inline void Add_Move(T_List* list, int piece, int from, int to, int type, int captured) {
   list->move[list->end_list] = Move_Word(piece, to, from, type, captured);
   list->score[list->end_list] = type;
@@ -328,10 +337,10 @@ inline bool Quiet_Move_Generated(const T_Bitboard* b, int move) {
   }
 }
 
-inline void Generate_Captures_White(const T_Bitboard* b, T_List* list) { Generate_Captures<White_Traits>(b, list); }
-inline void Generate_Captures_Black(const T_Bitboard* b, T_List* list) { Generate_Captures<Black_Traits>(b, list); }
-inline void Generate_Quiet_White(const T_Bitboard* b, T_List* list) { Generate_Quiet<White_Traits>(b, list); }
-inline void Generate_Quiet_Black(const T_Bitboard* b, T_List* list) { Generate_Quiet<Black_Traits>(b, list); }
+inline void Generate_Captures_White(const T_Bitboard* b, T_List* list) { Generate_Captures<T_WhiteTraits>(b, list); }
+inline void Generate_Captures_Black(const T_Bitboard* b, T_List* list) { Generate_Captures<T_BlackTraits>(b, list); }
+inline void Generate_Quiet_White(const T_Bitboard* b, T_List* list) { Generate_Quiet<T_WhiteTraits>(b, list); }
+inline void Generate_Quiet_Black(const T_Bitboard* b, T_List* list) { Generate_Quiet<T_BlackTraits>(b, list); }
 
 // Captures, then quiet moves, of the side to move.
 inline void Generate_All(const T_Bitboard* b, T_List* list) {

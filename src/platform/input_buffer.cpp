@@ -15,7 +15,7 @@ size_t Pending_Size() { return pending_end - pending_start; }
 
 // One read of whatever is there (blocking when `wait` is set and nothing
 // is). Returns false when nothing more can ever arrive.
-bool Fill(const T_Byte_Source& source, bool wait) {
+bool Fill(const T_ByteSource& source, bool wait) {
   if (input_ended) return false;
   if (!wait && !source.readable_now()) return true;
   if (pending_start == pending_end) pending_start = pending_end = 0;
@@ -46,21 +46,21 @@ bool Line_Buffered() { return std::memchr(pending + pending_start, '\n', Pending
 
 }  // namespace
 
-bool Buffered_Read_Line(const T_Byte_Source& source, char* line) {
-  T_Line_Builder builder(line);
+bool Buffered_Read_Line(const T_ByteSource& source, char* line) {
+  T_LineBuilder builder(line);
   for (;;) {
     while (pending_start < pending_end) {
       switch (builder.Push(pending[pending_start++])) {
-        case T_Line_Builder::DONE: return true;
-        case T_Line_Builder::TOO_LONG: return Give_Up();
-        case T_Line_Builder::MORE: break;
+        case T_LineBuilder::DONE: return true;
+        case T_LineBuilder::TOO_LONG: return Give_Up();
+        case T_LineBuilder::MORE: break;
       }
     }
     if (!Fill(source, true)) return builder.End_Of_Input();
   }
 }
 
-uint32_t Buffered_Input_Waiting(const T_Byte_Source& source) {
+uint32_t Buffered_Input_Waiting(const T_ByteSource& source) {
   Fill(source, false);
   if (Line_Buffered() || input_ended) return (uint32_t)Pending_Size() + 1;
   return 0;

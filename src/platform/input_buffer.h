@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct T_Byte_Source {
+struct T_ByteSource {
   // True when a read would return at once: bytes are there, or the input
   // has ended.
   bool (*readable_now)();
@@ -20,5 +20,5 @@ struct T_Byte_Source {
 };
 
 // The platform layer's Read_Line and Input_Waiting over one source.
-bool Buffered_Read_Line(const T_Byte_Source& source, char* line);
-uint32_t Buffered_Input_Waiting(const T_Byte_Source& source);
+bool Buffered_Read_Line(const T_ByteSource& source, char* line);
+uint32_t Buffered_Input_Waiting(const T_ByteSource& source);

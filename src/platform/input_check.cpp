@@ -1,6 +1,6 @@
 #include "platform/input_check.h"
 
-uint32_t Input_Waiting_With(T_Input_Check* check, const T_Input_Calls& calls) {
+uint32_t Input_Waiting_With(T_InputCheck* check, const T_InputCalls& calls) {
   if (!check->set_up) {
     check->set_up = true;
     check->handle = calls.standard_input();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-struct T_Input_Calls {
+struct T_InputCalls {
   void* (*standard_input)();                                  // GetStdHandle
   bool (*get_console_mode)(void* handle, uint32_t* mode);     // GetConsoleMode
   bool (*set_console_mode)(void* handle, uint32_t mode);      // SetConsoleMode
@@ -15,7 +15,7 @@ struct T_Input_Calls {
 };
 
 // Decided at the first call and kept for the rest of the run.
-struct T_Input_Check {
+struct T_InputCheck {
   bool set_up = false;
   void* handle = nullptr;
   bool is_pipe = false;  // or a file: anything that is not a console
@@ -28,4 +28,4 @@ inline constexpr uint32_t CONSOLE_EVENTS_NOT_WANTED = 0x18;
 // Bytes waiting on a pipe (1 when the pipe cannot be asked, such as a file:
 // a read then returns at once), or the console's waiting events when there
 // are two or more (a key press and its release).
-uint32_t Input_Waiting_With(T_Input_Check* check, const T_Input_Calls& calls);
+uint32_t Input_Waiting_With(T_InputCheck* check, const T_InputCalls& calls);

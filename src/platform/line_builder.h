@@ -5,13 +5,13 @@
 
 #include "platform/platform.h"
 
-struct T_Line_Builder {
+struct T_LineBuilder {
   enum Step { MORE, DONE, TOO_LONG };
 
   char* line;
   size_t length = 0;
 
-  explicit T_Line_Builder(char* into) : line(into) {}
+  explicit T_LineBuilder(char* into) : line(into) {}
 
   // One character of input. One character beyond the limit is held back to
   // see whether it is the carriage return of a line end; a second one fails.

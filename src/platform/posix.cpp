@@ -31,7 +31,7 @@ long Read_Descriptor(char* into, size_t capacity) {
   return (long)n;
 }
 
-const T_Byte_Source standard_input{Readable_Now, Read_Descriptor};
+const T_ByteSource standard_input{Readable_Now, Read_Descriptor};
 
 }  // namespace
 

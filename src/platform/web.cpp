@@ -28,7 +28,7 @@ long Read_Ring(char* into, size_t capacity) {
   return Web_Input_Read(into, capacity > 0x40000000 ? 0x40000000 : (int)capacity);
 }
 
-const T_Byte_Source input_ring{Readable_Now, Read_Ring};
+const T_ByteSource input_ring{Readable_Now, Read_Ring};
 
 }  // namespace
 

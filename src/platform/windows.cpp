@@ -18,7 +18,7 @@
 
 namespace {
 
-T_Input_Check input_check;
+T_InputCheck input_check;
 bool input_ended = false;
 
 void* Standard_Input() { return GetStdHandle(STD_INPUT_HANDLE); }
@@ -43,7 +43,7 @@ bool Pipe_Bytes(void* handle, uint32_t* bytes) {
   return ok;
 }
 
-const T_Input_Calls windows_calls{Standard_Input,  Get_Console_Mode, Set_Console_Mode,
+const T_InputCalls windows_calls{Standard_Input,  Get_Console_Mode, Set_Console_Mode,
                                   Flush_Console_Input, Console_Events, Pipe_Bytes};
 
 // Reads the next bytes of standard input, never past a line feed: on a pipe
@@ -72,7 +72,7 @@ void Setup_Standard_Streams() {
 bool Read_Line(char* line) {
   static char chunk[4096];
   if (input_ended) return false;
-  T_Line_Builder builder(line);
+  T_LineBuilder builder(line);
   for (;;) {
     const DWORD got = Read_Some(chunk, sizeof chunk);
     if (got == 0) {
@@ -81,9 +81,9 @@ bool Read_Line(char* line) {
     }
     for (DWORD i = 0; i < got; ++i) {
       switch (builder.Push(chunk[i])) {
-        case T_Line_Builder::DONE: return true;  // the chunk ends at this line feed
-        case T_Line_Builder::TOO_LONG: input_ended = true; return false;
-        case T_Line_Builder::MORE: break;
+        case T_LineBuilder::DONE: return true;  // the chunk ends at this line feed
+        case T_LineBuilder::TOO_LONG: input_ended = true; return false;
+        case T_LineBuilder::MORE: break;
       }
     }
   }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "board/colour_traits.h"
-#include "eval/eval_tables.h"
+#include "board/material.h"
 #include "movegen/attack_tables.h"
 #include "movegen/move.h"
 
@@ -259,14 +259,14 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
 }
 
 inline void Make_Move_White(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index) {
-  Make_Move<White_Traits>(b, undo, list, index);
+  Make_Move<T_WhiteTraits>(b, undo, list, index);
 }
 inline void Make_Move_Black(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index) {
-  Make_Move<Black_Traits>(b, undo, list, index);
+  Make_Move<T_BlackTraits>(b, undo, list, index);
 }
 inline void Unmake_Move_White(T_Bitboard* b, u8 index, const T_Undo* undo, const T_List* list) {
-  Unmake_Move<White_Traits>(b, index, undo, list);
+  Unmake_Move<T_WhiteTraits>(b, index, undo, list);
 }
 inline void Unmake_Move_Black(T_Bitboard* b, u8 index, const T_Undo* undo, const T_List* list) {
-  Unmake_Move<Black_Traits>(b, index, undo, list);
+  Unmake_Move<T_BlackTraits>(b, index, undo, list);
 }

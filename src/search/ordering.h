@@ -74,7 +74,7 @@ inline void Killers_Forward(T_List* list, u8 start, u8 ply) {
 // its quiet moves, so they are generated only when the search reaches them,
 // and the list is built so that every place the search reads holds the very
 // move the full list (captures, quiet moves, Killers_Forward) holds there.
-struct T_Quiet_Stage {
+struct T_QuietStage {
   bool added;             // the quiet moves are in the list
   u8 placed_count;        // quiet killers already placed among the captures
   int placed[2];
@@ -113,7 +113,7 @@ inline void Insert_At(T_List* list, int move, int place) {
 // after every capture, at or beyond the list's end: it is inserted at
 // `place` when that is within the captures' reach, else kept for later.
 template <class Us>
-inline void Place_Killer(const T_Bitboard* b, T_List* list, int move, int place, T_Quiet_Stage* stage) {
+inline void Place_Killer(const T_Bitboard* b, T_List* list, int move, int place, T_QuietStage* stage) {
   if (!Is_Quiet_Type(move)) {
     Move_To_Place(list, Killer_If_Possible<Us>(b, move), place);
   } else if (Quiet_Move_Generated<Us>(b, move)) {
@@ -129,7 +129,7 @@ inline void Place_Killer(const T_Bitboard* b, T_List* list, int move, int place,
 
 // The captures' part of Killers_Forward, on a list of sorted captures.
 template <class Us>
-inline void Stage_Killers(const T_Bitboard* b, T_List* list, u8 ply, T_Quiet_Stage* stage) {
+inline void Stage_Killers(const T_Bitboard* b, T_List* list, u8 ply, T_QuietStage* stage) {
   *stage = {};
   const int start = Killer_Start(list);
   Place_Killer<Us>(b, list, killer_1[ply], start, stage);
@@ -139,7 +139,7 @@ inline void Stage_Killers(const T_Bitboard* b, T_List* list, u8 ply, T_Quiet_Sta
 // The rest of the list: the quiet moves in generation order, less the
 // killers already placed, then the killer kept for later moved forward.
 template <class Us>
-inline void Add_Quiet_Stage(const T_Bitboard* b, T_List* list, T_Quiet_Stage* stage) {
+inline void Add_Quiet_Stage(const T_Bitboard* b, T_List* list, T_QuietStage* stage) {
   T_List quiet;
   quiet.end_captures = quiet.end_list = 0;
   Generate_Quiet<Us>(b, &quiet);

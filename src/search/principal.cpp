@@ -11,6 +11,23 @@
 
 namespace {
 
+// Null move: tried only when the search has more than NULL_MOVE_MIN_DEPTH
+// plies to go in all and at least NULL_MOVE_MIN_DRAFT left here; the pass is
+// searched NULL_MOVE_REDUCTION plies shallower. A cutoff found with less than
+// NULL_MOVE_VERIFY_DRAFT left is taken as it is; with more, it is verified by
+// the side's own search NULL_MOVE_VERIFY_REDUCTION plies shallower.
+constexpr int NULL_MOVE_MIN_DEPTH = 4;
+constexpr int NULL_MOVE_MIN_DRAFT = 2;
+constexpr int NULL_MOVE_REDUCTION = 4;
+constexpr int NULL_MOVE_VERIFY_DRAFT = 6;
+constexpr int NULL_MOVE_VERIFY_REDUCTION = 5;
+// Late move reduction: the moves after the captures and the first
+// LMR_FULL_DEPTH_QUIETS quiet ones (the hash move and the killers) are
+// searched one ply shallower first, where at least LMR_MIN_DRAFT plies are
+// left and neither side is in check.
+constexpr int LMR_FULL_DEPTH_QUIETS = 2;
+constexpr int LMR_MIN_DRAFT = 3;
+
 // Does `v` reach the far bound, i.e. cause a cutoff for colour Us?
 template <class Us>
 constexpr bool Cuts(int v, int alpha, int beta) {
@@ -18,12 +35,12 @@ constexpr bool Cuts(int v, int alpha, int beta) {
 }
 
 template <class Us>
-int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
-                u8 in_check, u8 after_null);
+int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, bool on_pv,
+                bool in_check, bool after_null);
 
 template <class Us>
-inline int Child(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
-                 u8 in_check, u8 after_null) {
+inline int Child(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, bool on_pv,
+                 bool in_check, bool after_null) {
   return Search_Node<typename Us::Them>(ctx, b, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
 }
 
@@ -42,8 +59,9 @@ inline int Null_Move_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int 
   b->colour_move = Them::colour;
   b->taking_passage_yes = b->taking_passage_x = b->taking_passage_y = 0;
   search_keys[ply + 1] = b->hash_key;
-  const int v = Us::colour ? Search_Node<Them>(ctx, b, alpha, alpha + 1, depth - 4, ply + 1, prev_type, 0, 0, 1)
-                           : Search_Node<Them>(ctx, b, beta - 1, beta, depth - 4, ply + 1, prev_type, 0, 0, 1);
+  const u8 reduced = (u8)(depth - NULL_MOVE_REDUCTION);
+  const int v = Us::colour ? Search_Node<Them>(ctx, b, alpha, alpha + 1, reduced, ply + 1, prev_type, false, false, true)
+                           : Search_Node<Them>(ctx, b, beta - 1, beta, reduced, ply + 1, prev_type, false, false, true);
   ctx->nodes = nodes;  // the null-move tree is not counted
   ctx->node_limit = node_limit;
   b->colour_move = Us::colour;
@@ -53,8 +71,8 @@ inline int Null_Move_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int 
 }
 
 template <class Us>
-int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, u8 on_pv,
-                u8 in_check, u8 after_null) {
+int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, bool on_pv,
+                bool in_check, bool after_null) {
   using Them = typename Us::Them;
 
   // Step 1. Stop: a node entered after the stop flag returns at once.
@@ -81,14 +99,15 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   }
 
   // Step 6. Null move with verification.
-  if (ctx->null_move_on && !after_null && depth > 4 && depth - ply >= 2 && !on_pv && prev_type != MOVE_CAPTURE &&
-      !in_check) {
+  if (ctx->null_move_on && !after_null && depth > NULL_MOVE_MIN_DEPTH && depth - ply >= NULL_MOVE_MIN_DRAFT &&
+      !on_pv && prev_type != MOVE_CAPTURE && !in_check) {
     const int v = Null_Move_Search<Us>(ctx, b, alpha, beta, depth, ply, prev_type, key);
     if (ctx->stop_search) return 0;  // cut short: not a result
     if (Cuts<Us>(v, alpha, beta)) {
-      if (depth - ply < 6) return v;
-      const int w = Us::colour ? Search_Node<Us>(ctx, b, beta - 1, beta, depth - 5, ply, prev_type, 0, 0, 1)
-                               : Search_Node<Us>(ctx, b, alpha, alpha + 1, depth - 5, ply, prev_type, 0, 0, 1);
+      if (depth - ply < NULL_MOVE_VERIFY_DRAFT) return v;
+      const u8 verify_depth = (u8)(depth - NULL_MOVE_VERIFY_REDUCTION);
+      const int w = Us::colour ? Search_Node<Us>(ctx, b, beta - 1, beta, verify_depth, ply, prev_type, false, false, true)
+                               : Search_Node<Us>(ctx, b, alpha, alpha + 1, verify_depth, ply, prev_type, false, false, true);
       if (ctx->stop_search) return 0;
       if (Cuts<Us>(w, alpha, beta)) return Us::colour ? beta : alpha;
     }
@@ -98,7 +117,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   // capture, the table's move first. Without a table move the quiet moves
   // wait until the loop reaches them (most nodes cut off before).
   T_List list;
-  T_Quiet_Stage quiet_stage;
+  T_QuietStage quiet_stage;
   Generate_Captures<Us>(b, &list);
   Sort_By_Score(&list);
   if (hash_table[entry].move_check == check) {
@@ -118,7 +137,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   int raising_place = 0, best_place = 0;
 
   // Step 9. Captures, hash move and killers are never reduced.
-  const int reduction_threshold = list.end_captures + 2;
+  const int reduction_threshold = list.end_captures + LMR_FULL_DEPTH_QUIETS;
 
   // Step 10. Make each move in turn; one that leaves the king attacked is
   // taken back and skipped (only moves that may expose the king are tested:
@@ -151,7 +170,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
 
     // Step 11. Extensions: a check; on the principal variation also the
     // capture of an equal or bigger piece. The two do not add up.
-    const u8 gives_check = King_Attacked<Them>(b) ? 1 : 0;
+    const bool gives_check = King_Attacked<Them>(b) != 0;
     u8 new_depth = gives_check ? depth + 1 : depth;
     int v;
     if (on_pv) {
@@ -161,24 +180,24 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
       // window, the others with a zero window first and the full one again
       // when they beat the bound.
       if (i == 0) {
-        v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, 1, gives_check, after_null);
+        v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, true, gives_check, after_null);
       } else {
-        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, new_depth, ply + 1, type, 0, gives_check, after_null)
-                       : Child<Us>(ctx, b, beta - 1, beta, new_depth, ply + 1, type, 0, gives_check, after_null);
+        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, new_depth, ply + 1, type, false, gives_check, after_null)
+                       : Child<Us>(ctx, b, beta - 1, beta, new_depth, ply + 1, type, false, gives_check, after_null);
         if (Better<Us>(v, Us::colour ? alpha : beta))
-          v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, 1, gives_check, after_null);
+          v = Child<Us>(ctx, b, alpha, beta, new_depth, ply + 1, type, true, gives_check, after_null);
       }
     } else {
       // Step 13. Off it, a zero window throughout. Late move reduction: one
       // ply less first, the full depth if that beats the bound.
-      if (i > reduction_threshold && !gives_check && !in_check && depth - ply >= 3)
-        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, depth - 1, ply + 1, type, 0, 0, after_null)
-                       : Child<Us>(ctx, b, beta - 1, beta, depth - 1, ply + 1, type, 0, 0, after_null);
+      if (i > reduction_threshold && !gives_check && !in_check && depth - ply >= LMR_MIN_DRAFT)
+        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, depth - 1, ply + 1, type, false, false, after_null)
+                       : Child<Us>(ctx, b, beta - 1, beta, depth - 1, ply + 1, type, false, false, after_null);
       else
         v = Us::colour ? alpha + 1 : beta - 1;
       if (Better<Us>(v, Us::colour ? alpha : beta))
-        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, new_depth, ply + 1, type, 0, gives_check, after_null)
-                       : Child<Us>(ctx, b, beta - 1, beta, new_depth, ply + 1, type, 0, gives_check, after_null);
+        v = Us::colour ? Child<Us>(ctx, b, alpha, alpha + 1, new_depth, ply + 1, type, false, gives_check, after_null)
+                       : Child<Us>(ctx, b, beta - 1, beta, new_depth, ply + 1, type, false, gives_check, after_null);
     }
 
     // Step 14. Take the move back. A search cut short by the stop flag has
@@ -230,10 +249,10 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
 
 int Search_White(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply, int prev_type,
                  u8 on_pv, u8 in_check, u8 after_null) {
-  return Search_Node<White_Traits>(context, position, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
+  return Search_Node<T_WhiteTraits>(context, position, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
 }
 
 int Search_Black(T_SearchContext* context, T_Bitboard* position, int alpha, int beta, u8 depth, u8 ply, int prev_type,
                  u8 on_pv, u8 in_check, u8 after_null) {
-  return Search_Node<Black_Traits>(context, position, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
+  return Search_Node<T_BlackTraits>(context, position, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
 }

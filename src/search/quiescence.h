@@ -18,18 +18,24 @@ inline constexpr u32 QUIESCENCE_POLL_INTERVAL = 1000000;
 namespace quiescence_detail {
 
 // Captures of victims worth less than the margin are not generated when the
-// static score is that far below the bound (delta pruning at generation).
+// static score is that far below the bound (delta pruning at generation):
+// more than PAWN_MARGIN behind, no pawn can make it up; more than
+// MINOR_MARGIN, no knight or bishop; more than ROOK_MARGIN, no rook.
+inline constexpr int PAWN_MARGIN = 160;
+inline constexpr int MINOR_MARGIN = 500;
+inline constexpr int ROOK_MARGIN = 700;
+
 template <class Us>
 inline void Thin_Targets(T_Bitboard* b, int s, int alpha, int beta) {
   using Them = typename Us::Them;
   const u64* them = Them::Pieces(b);
   u64& targets = Them::All(b);
   const int behind = Us::colour ? alpha - s : s - beta;  // how far the static score lags the bound
-  if (behind > 160) {
+  if (behind > PAWN_MARGIN) {
     targets &= ~them[PAWN];
-    if (behind > 500) {
+    if (behind > MINOR_MARGIN) {
       targets &= ~(them[KNIGHT] | them[BISHOP]);
-      if (behind > 700) targets &= ~them[ROOK];
+      if (behind > ROOK_MARGIN) targets &= ~them[ROOK];
     }
   }
 }

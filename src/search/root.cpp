@@ -12,7 +12,7 @@
 #include "search/score.h"
 #include "search/search.h"
 
-T_Root_Outcome root_outcome;
+T_RootOutcome root_outcome;
 
 namespace {
 
@@ -126,9 +126,9 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
 }  // namespace
 
 int Root_White(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth) {
-  return Root<White_Traits>(context, list, position, depth);
+  return Root<T_WhiteTraits>(context, list, position, depth);
 }
 
 int Root_Black(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth) {
-  return Root<Black_Traits>(context, list, position, depth);
+  return Root<T_BlackTraits>(context, list, position, depth);
 }

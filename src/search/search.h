@@ -18,8 +18,8 @@ int Root_White(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 
 int Root_Black(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth);
 
 // What the last root iteration achieved.
-struct T_Root_Outcome {
+struct T_RootOutcome {
   bool legal_move;        // the root has a legal move
   u8 completed_moves;     // legal moves whose search finished before a stop
 };
-extern T_Root_Outcome root_outcome;
+extern T_RootOutcome root_outcome;

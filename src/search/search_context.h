@@ -7,7 +7,6 @@
 
 #include "board/board.h"
 #include "movegen/move.h"
-#include "platform/platform.h"
 
 struct T_SearchContext {
   u16 node_poll;    // polling calls since the last look at input and clock
@@ -31,13 +30,13 @@ inline void Count_Node(T_SearchContext* context) {
 
 // Installed by the driver before it searches; until then they do nothing,
 // so the searches can also run on their own (tests, tools).
-struct T_Search_Hooks {
+struct T_SearchHooks {
   // Reads and acts on input and clock: may set stop_search or end the process.
   void (*poll)(T_SearchContext* context);
   // Tells the interface which root move is being searched.
   void (*report_currmove)(const T_List* list, u8 number, u8 index, u8 depth);
 };
-extern T_Search_Hooks search_hooks;
+extern T_SearchHooks search_hooks;
 
 // Quiescence nodes since the last look at input and clock.
 extern u32 quiescence_poll;

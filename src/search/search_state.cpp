@@ -29,4 +29,4 @@ void No_Poll(T_SearchContext*) {}
 void No_Report(const T_List*, u8, u8, u8) {}
 }  // namespace
 
-T_Search_Hooks search_hooks{No_Poll, No_Report};
+T_SearchHooks search_hooks{No_Poll, No_Report};

@@ -14,7 +14,7 @@ void Position_Command(T_Bitboard* bitboard, const char* line);
 // after "bestmove".
 void Go_Command(T_Bitboard* bitboard, const char* line);
 // The values of a "go" line; the line itself is left as it is.
-T_Go_Values Parse_Go_Line(const char* line);
+T_GoValues Parse_Go_Line(const char* line);
 // Creates and clears the default table if none exists yet (a "go" or
 // "ucinewgame" before the first "uci").
 void Ensure_Hash_Table();

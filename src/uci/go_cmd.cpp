@@ -49,10 +49,10 @@ char* Read_Search_Moves(char** rest) {
 
 }  // namespace
 
-T_Go_Values Parse_Go_Line(const char* line) {
+T_GoValues Parse_Go_Line(const char* line) {
   std::strncpy(go_tokens, line, sizeof go_tokens - 1);
   go_tokens[sizeof go_tokens - 1] = '\0';
-  T_Go_Values go;
+  T_GoValues go;
   char* rest = nullptr;
   strtok_r(go_tokens, " ", &rest);  // the command word
   char* token = strtok_r(nullptr, " ", &rest);
@@ -80,7 +80,7 @@ T_Go_Values Parse_Go_Line(const char* line) {
 }
 
 void Go_Command(T_Bitboard* b, const char* line) {
-  const T_Go_Values go = Parse_Go_Line(line);
+  const T_GoValues go = Parse_Go_Line(line);
   if (search_generation > LAST_SEARCH_GENERATION) search_generation = 0;
   ++search_generation;
   Ensure_Hash_Table();

@@ -84,8 +84,8 @@ inline bool At_Most_One_King_A_Side(const T_Bitboard* b) {
 
 // kings_as_in_chess: no side has had more than one king since the FEN.
 inline void Check_Record(const T_Bitboard* b, bool kings_as_in_chess = true) {
-  Check_Colour<White_Traits>(b, "white piece sets overlap", kings_as_in_chess);
-  Check_Colour<Black_Traits>(b, "black piece sets overlap", kings_as_in_chess);
+  Check_Colour<T_WhiteTraits>(b, "white piece sets overlap", kings_as_in_chess);
+  Check_Colour<T_BlackTraits>(b, "black piece sets overlap", kings_as_in_chess);
   Expect(!(b->all_white_piece & b->all_black_piece), "a square holds a white and a black piece");
   Expect(b->all_piece == (b->all_white_piece | b->all_black_piece), "all_piece is not the union of both colours");
   Expect(b->colour_move <= 1, "colour_move out of range");

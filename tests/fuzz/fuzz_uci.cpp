@@ -59,8 +59,8 @@ bool Reachable_Material(const T_Bitboard* b) {
 // Whether a "go" may run on the position: both kings there, and material a
 // game can reach.
 bool Searchable(const T_Bitboard* b) {
-  return b->white_piece[KING] && b->black_piece[KING] && Reachable_Material<White_Traits>(b) &&
-         Reachable_Material<Black_Traits>(b);
+  return b->white_piece[KING] && b->black_piece[KING] && Reachable_Material<T_WhiteTraits>(b) &&
+         Reachable_Material<T_BlackTraits>(b);
 }
 
 // Returns false for a line that must not be sent.
