@@ -91,3 +91,12 @@ std::string First_Pv_Move(const std::string& info_line) {
     if (word == "pv") return in >> word ? word : std::string();
   return std::string();
 }
+
+bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
+
+std::vector<std::string> Split_Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}

@@ -68,3 +68,8 @@ std::string Without_Speed(const std::string& info_line);
 
 // The first move of the pv in an "info" line; empty when it has none.
 std::string First_Pv_Move(const std::string& info_line);
+
+// Whether `line` begins with `prefix`.
+bool Starts(const std::string& line, const std::string& prefix);
+// The blank-separated words of a line.
+std::vector<std::string> Split_Words(const std::string& line);

@@ -14,15 +14,6 @@
 
 namespace {
 
-bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
-
-std::vector<std::string> Split_Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
 // The word after `key` in an "info" line, empty when there is none.
 std::string Field(const std::string& info, const std::string& key) {
   const std::vector<std::string> w = Split_Words(info);

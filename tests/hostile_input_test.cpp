@@ -13,8 +13,6 @@
 
 namespace {
 
-bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
-
 // Sends "isready" and returns everything printed before its "readyok ".
 std::string Reply_Before_Ready(Engine_Process& engine) {
   engine.Send_Line("isready");

@@ -7,12 +7,6 @@
 
 #include "engine_process.h"
 
-namespace {
-
-bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
-
-}  // namespace
-
 // "stop" written in the same piece as "go infinite": had the reader taken it
 // into a buffer of its own together with the "go" line, the search would
 // never see it and would run on to its depth limit.

@@ -17,15 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
-
-std::vector<std::string> Split_Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
 int Milliseconds_Since(Clock::time_point start) {
   return (int)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }

@@ -9,15 +9,6 @@
 
 namespace {
 
-std::vector<std::string> Split_Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
-
 TEST(Uci, HandshakeRepliesByteForByte) {
   Engine_Process engine;
   engine.Send("uci\nisready\n");
