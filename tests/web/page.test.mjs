@@ -47,9 +47,17 @@ async function engineIdle(page, timeout = 60000) {
     await page.waitForSelector('#engine-state[data-state="ready"]', { timeout })
 }
 
+// The centre of a square on the screen. The board may be drawing itself
+// again (after a flip or a new position): wait until the square is there.
 async function squareCentre(page, square) {
-    const box = await page.locator(`#board rect.square[data-square="${square}"]`).boundingBox()
-    return { x: box.x + box.width / 2, y: box.y + box.height / 2 }
+    const rect = page.locator(`#board rect.square[data-square="${square}"]`)
+    for (let tries = 0; ; tries++) {
+        await rect.waitFor({ state: "visible" })
+        const box = await rect.boundingBox()
+        if (box) return { x: box.x + box.width / 2, y: box.y + box.height / 2 }
+        if (tries === 20) throw new Error(`square ${square} has no box on the screen`)
+        await page.waitForTimeout(50)
+    }
 }
 
 async function clickMove(page, from, to) {
@@ -149,8 +157,14 @@ test("plays against the engine by click and by drag, then takes back and flips",
     const a1Before = await squareCentre(page, "a1")
     await page.click("#flip")
     await page.waitForFunction(() => document.body.dataset.orientation === "b")
-    const a1After = await squareCentre(page, "a1")
-    assert.ok(a1After.y < a1Before.y && a1After.x > a1Before.x, "a1 moves to the top right")
+    // The board draws itself again after the flip: wait until a1 stands at
+    // the top right of it (or fail after the timeout).
+    await page.waitForFunction(([x, y]) => {
+        const rect = document.querySelector('#board rect.square[data-square="a1"]')
+        if (!rect) return false
+        const box = rect.getBoundingClientRect()
+        return box.top + box.height / 2 < y && box.left + box.width / 2 > x
+    }, [a1Before.x, a1Before.y], { timeout: 10000 })
 
     assert.deepEqual(problems, [])
     await page.close()
