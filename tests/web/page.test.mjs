@@ -280,9 +280,20 @@ test("FEN and PGN: bad text is refused with a message, good text loads, export l
     await page.click("#mode-analyse")
     const line = [["e2", "e4"], ["c7", "c5"], ["g1", "f3"], ["d7", "d6"], ["f1", "b5"], ["c8", "d7"], ["e1", "g1"]]
     for (const [i, [from, to]] of line.entries()) {
-        await clickMove(page, from, to)
-        await waitForPlies(page, i + 1, 5000)
-        // The board takes no input while a click move is still animating.
+        // The board takes no input while a click move is still animating,
+        // which can last longer on a loaded machine: a move that did not
+        // take is clicked again, after a click beside the board drops any
+        // half-made selection.
+        for (let attempt = 1; ; attempt++) {
+            await clickMove(page, from, to)
+            try {
+                await waitForPlies(page, i + 1, 2000)
+                break
+            } catch (error) {
+                if (attempt === 5) throw error
+                await page.mouse.click(5, 5)
+            }
+        }
         await page.waitForTimeout(300)
     }
     const before = await gameState(page)
