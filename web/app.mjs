@@ -183,7 +183,9 @@ function searchRequest(ply, go, handlers) {
 }
 
 function showInfo(info, search) {
-    if (search.version !== version) return
+    // A root-move report carries the depth being searched, not the line's:
+    // the panel shows finished iterations only.
+    if (search.version !== version || info.currmove) return
     const ws = whiteScore(info.score, search.fen.split(" ")[1])
     if (ws && !info.bound) {
         game.scores[search.ply] = ws

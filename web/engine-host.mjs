@@ -40,7 +40,7 @@ export function startEngine({ onLine, onBytes, onExit, onError, baseUrl, args = 
     if (ended) return;
     if (m.type === 'ready') resolveReady();
     else if (m.type === 'line') {
-      const bytes = new Uint8Array(m.bytes.buffer ?? m.bytes, m.bytes.byteOffset ?? 0, m.bytes.length);
+      const bytes = m.bytes;  // a Uint8Array, as the worker sent it
       onBytes?.(bytes);
       if (onLine) {
         const n = bytes.length > 0 && bytes[bytes.length - 1] === 10 ? bytes.length - 1 : bytes.length;

@@ -2,9 +2,9 @@
 //
 // Make moves the pieces (occupancies, per-piece sets and square arrays),
 // updates side to move, en passant and castling rights, and keeps `eval`, the
-// material balance, and each side's phase material. It neither tests legality nor touches hash_key: the
-// caller tests the king afterwards, updates the key for legal moves and puts
-// its saved key back after unmake.
+// material balance, and each side's phase material. It neither tests
+// legality nor touches hash_key: the caller tests the king afterwards,
+// updates the key for legal moves and puts its saved key back after unmake.
 #pragma once
 
 #include "board/colour_traits.h"
