@@ -60,6 +60,30 @@ async function squareCentre(page, square) {
     }
 }
 
+// A screenshot of the whole page once the board shows the position of #fen
+// and its animations (a moving piece, the evaluation bar) have ended.
+async function shot(page, name) {
+    await page.waitForFunction(() => {
+        const placement = document.getElementById("fen").textContent.split(" ")[0]
+        const want = {}
+        placement.split("/").forEach((row, r) => {
+            let file = 0
+            for (const c of row) {
+                if (c >= "1" && c <= "8") { file += Number(c); continue }
+                const colour = c === c.toUpperCase() ? "w" : "b"
+                want["abcdefgh"[file] + (8 - r)] = colour + c.toLowerCase()
+                file++
+            }
+        })
+        const shown = {}
+        for (const g of document.querySelectorAll("#board .pieces g[data-square]")) shown[g.dataset.square] = g.dataset.piece
+        const squares = new Set([...Object.keys(want), ...Object.keys(shown)])
+        return [...squares].every((sq) => want[sq] === shown[sq])
+    }, null, { timeout: 10000 })
+    await page.waitForTimeout(500)
+    await page.screenshot({ path: path.join(shots, name), fullPage: true })
+}
+
 async function clickMove(page, from, to) {
     for (const sq of [from, to]) {
         const c = await squareCentre(page, sq)
@@ -136,14 +160,14 @@ test("plays against the engine by click and by drag, then takes back and flips",
     const marked = await page.$$eval("#board .markers g[data-square]", (gs) => gs.map((g) => g.dataset.square))
     assert.ok(marked.includes(reply.slice(0, 2)) && marked.includes(reply.slice(2, 4)), `markers ${marked} for ${reply}`)
     assert.notEqual(await page.textContent("#score"), "")
-    await page.screenshot({ path: path.join(shots, "desktop.png"), fullPage: true })
+    await shot(page, "desktop.png")
 
     await page.setViewportSize({ width: 375, height: 812 })
     const boardBox = await page.locator("#board").boundingBox()
     assert.ok(boardBox.x >= 0 && boardBox.x + boardBox.width <= 375, `board fits the phone width: ${JSON.stringify(boardBox)}`)
     const pageWidth = await page.evaluate(() => document.documentElement.scrollWidth)
     assert.ok(pageWidth <= 375, `no sideways scrolling at phone width (${pageWidth}px)`)
-    await page.screenshot({ path: path.join(shots, "phone.png"), fullPage: true })
+    await shot(page, "phone.png")
     await page.setViewportSize({ width: 1280, height: 900 })
 
     // Take back returns to the user's last turn: both plies of the last pair.
@@ -268,7 +292,7 @@ test("analysis shows a live line, stops with a best move and follows the board",
         await loadFen(page, fen)
         await page.waitForFunction((s) => document.getElementById("score").textContent === s, shown, { timeout: 30000 })
     }
-    await page.screenshot({ path: path.join(shots, "analysis.png"), fullPage: true })
+    await shot(page, "analysis.png")
     await page.click("#stop")
     await engineIdle(page)
     assert.deepEqual(problems, [])
@@ -352,7 +376,7 @@ test("the engine plays itself to an end by the rules or the move cap", async () 
     const chess = replay(state.moves)
     assert.equal(state.fen, chess.fen())
     assert.ok(state.result || state.moves.length >= CAP)
-    await page.screenshot({ path: path.join(shots, "selfplay.png"), fullPage: true })
+    await shot(page, "selfplay.png")
     // A result is shown exactly when the rules end the game, and it is the right one.
     assert.equal(Boolean(state.result), chess.isGameOver(), `result "${state.result}" at ${state.fen}`)
     if (state.result) {
