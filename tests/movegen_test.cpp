@@ -281,17 +281,20 @@ TEST(Move_Generation, QuietMoveTestAgreesWithTheGenerator) {
   EXPECT_GT(checked, 400000);
 }
 
-// A move that Shielding_Squares lets through untested never leaves its king
-// attacked, and its test is needed for every square it names when the king
-// is attacked: on real positions and every position one move after them, and
-// on odd ones (no king, two kings, the side not to move in check, pins,
-// en passant along the rank).
+// What the legality filter says of a move without making it is what making
+// it and testing the king says: on real positions and every position one
+// move after them, and on odd ones (no king, two kings, the side not to move
+// in check, pins, en passant along the rank, checks by two pieces, by a
+// king, by two knights). The counts make sure that both verdicts are given
+// often, in check too.
+struct T_FilterCounts {
+  long legal = 0, illegal = 0, legal_in_check = 0;
+};
+
 template <class Us>
-void Check_Untested_Moves(T_Bitboard* b, const std::string& fen, long* untested) {
-  const u64 shielding = Shielding_Squares<Us>(b);
-  if (King_Attacked<Us>(b)) {
-    ASSERT_EQ(shielding, ~0ULL) << fen;
-  }
+void Check_Filter(T_Bitboard* b, const std::string& fen, T_FilterCounts* counts) {
+  const T_LegalityFilter filter = Legality_Filter<Us>(b);
+  const bool in_check = King_Attacked<Us>(b) != 0;
   T_List list;
   Generate_All(b, &list);
   T_Undo undo;
@@ -299,26 +302,28 @@ void Check_Untested_Moves(T_Bitboard* b, const std::string& fen, long* untested)
     Make_Move<Us>(b, &undo, &list, (u8)i);
     const bool attacked = King_Attacked<Us>(b) != 0;
     Unmake_Move<Us>(b, (u8)i, &undo, &list);
-    if (May_Expose_King(list.move[i], shielding)) continue;
-    ++*untested;
-    ASSERT_FALSE(attacked) << fen << " " << Move_Text(list.move[i], true);
+    const T_Legality legality = Legality(list.move[i], filter);
+    if (legality == MOVE_TO_TEST) continue;
+    ASSERT_EQ(legality == MOVE_ILLEGAL, attacked) << fen << " " << Move_Text(list.move[i], true);
+    if (legality == MOVE_ILLEGAL) ++counts->illegal;
+    else ++counts->legal, counts->legal_in_check += in_check;
   }
 }
 
 template <class Us>
-void Check_Untested_Moves_Two_Plies(T_Bitboard* b, const std::string& fen, long* untested) {
-  Check_Untested_Moves<Us>(b, fen, untested);
+void Check_Filter_Two_Plies(T_Bitboard* b, const std::string& fen, T_FilterCounts* counts) {
+  Check_Filter<Us>(b, fen, counts);
   T_List list;
   Generate_All(b, &list);
   T_Undo undo;
   for (int i = 0; i < list.end_list; ++i) {
     Make_Move<Us>(b, &undo, &list, (u8)i);
-    Check_Untested_Moves<typename Us::Them>(b, fen + " " + Move_Text(list.move[i], true), untested);
+    Check_Filter<typename Us::Them>(b, fen + " " + Move_Text(list.move[i], true), counts);
     Unmake_Move<Us>(b, (u8)i, &undo, &list);
   }
 }
 
-TEST(Move_Generation, MovesLeftUntestedCannotExposeTheKing) {
+TEST(Move_Generation, LegalityFilterJudgesAsMakingAndTesting) {
   std::vector<std::string> fens;
   std::ifstream file(TEST_DATA_DIR "/real_positions.fen");
   for (std::string line; std::getline(file, line);) fens.push_back(line);
@@ -326,15 +331,20 @@ TEST(Move_Generation, MovesLeftUntestedCannotExposeTheKing) {
   for (const char* fen : {"8/8/8/8/8/8/3QP3/8 b - - 0 1", "4k3/8/8/8/8/8/3QP3/8 w - - 0 1",
                           "4k3/8/8/8/8/8/8/KQQQKQQQ w - - 0 1", "4k3/8/8/8/8/8/4r3/4K3 b - - 0 1",
                           "4k3/4r3/8/8/1b6/8/3B4/R3K2r w Q - 0 1", "8/8/8/K2pP2r/8/8/8/4k3 w - d6 0 1",
-                          "8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"})
+                          "8/8/8/KPp4r/8/8/8/4k3 w - c6 0 1", "4k3/8/8/8/1b6/8/3N4/4K2r w - - 0 1",
+                          "4k3/8/8/8/8/3n1n2/8/4K3 w - - 0 1", "8/8/8/8/8/3k4/3K4/8 w - - 0 1",
+                          "4k3/8/8/8/8/5n2/8/R3K2r w Q - 0 1", "4k3/R7/8/4r3/8/8/8/4K3 w - - 0 1",
+                          "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"})
     fens.push_back(fen);
-  long untested = 0;
+  T_FilterCounts counts;
   for (const std::string& fen : fens) {
     T_Bitboard b = From_Fen(fen);
-    if (b.colour_move) Check_Untested_Moves_Two_Plies<T_WhiteTraits>(&b, fen, &untested);
-    else Check_Untested_Moves_Two_Plies<T_BlackTraits>(&b, fen, &untested);
+    if (b.colour_move) Check_Filter_Two_Plies<T_WhiteTraits>(&b, fen, &counts);
+    else Check_Filter_Two_Plies<T_BlackTraits>(&b, fen, &counts);
   }
-  EXPECT_GT(untested, 100000);
+  EXPECT_GT(counts.legal, 100000);
+  EXPECT_GT(counts.illegal, 1000) << counts.illegal;
+  EXPECT_GT(counts.legal_in_check, 200);
 }
 
 // Positions from stockfish's self-play games, with stockfish's own perft

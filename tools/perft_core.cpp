@@ -12,19 +12,18 @@
 
 namespace {
 
-// The last ply is counted in bulk: a move that cannot expose its own king
-// is counted without being made; king moves, en passant, moves of pinned
-// pieces and every move out of check are made and tested as on every other
-// ply.
+// The last ply is counted in bulk: the legality filter judges most moves
+// without making them; king moves, en passant and moves of pinned pieces
+// are made and tested as on every other ply.
 template <class Us>
 u64 Count_Legal(T_Bitboard* b, const T_List& list) {
-  const u64 shielding = Shielding_Squares<Us>(b);
+  const T_LegalityFilter filter = Legality_Filter<Us>(b);
   T_Undo undo;
   u64 total = 0;
   for (int i = 0; i < list.end_list; ++i) {
-    const int move = list.move[i];
-    if (!May_Expose_King(move, shielding)) {
-      ++total;
+    const T_Legality legality = Legality(list.move[i], filter);
+    if (legality != MOVE_TO_TEST) {
+      total += legality == MOVE_LEGAL;
       continue;
     }
     Make_Move<Us>(b, &undo, &list, (u8)i);

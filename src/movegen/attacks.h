@@ -59,51 +59,88 @@ inline u8 King_Attacked(const T_Bitboard* b) {
   return 0;
 }
 
+// What a node can tell about its moves' legality before making them, for
+// the king of colour Us (the first one, as King_Attacked takes it).
+struct T_LegalityFilter {
+  u64 shielding;  // from-squares of the moves that are made and tested
+  u64 evasions;   // the to-squares that answer every check; all when not in check
+};
+
 namespace attacks_detail {
 
-// The piece of colour Us that stands first on ray D from square k, when an
-// enemy slider of kind a or c stands right behind it: it is pinned.
+// Ray D from the king on k: an enemy slider of kind a or c nearest on it
+// checks, and only its square or the squares between answer that check; a
+// piece of colour Us nearest on it with such a slider right behind is pinned.
 template <class Us, T_Direction D>
-inline u64 Pinned_On_Ray(const T_Bitboard* b, int k, u8 a, u8 c) {
+inline void Ray_Legality(const T_Bitboard* b, int k, u8 a, u8 c, T_LegalityFilter* filter) {
+  using Them = typename Us::Them;
   const u64 blockers = Ray_Table<D>()[k] & b->all_piece;
-  if (!blockers) return 0;
+  if (!blockers) return;
   const int first = Nearest_Blocker<D>(blockers);
-  if (!(Us::All(b) & square_bit[first])) return 0;
-  return Slider_On_Ray<typename Us::Them, D>(b, first, a, c) ? square_bit[first] : 0;
+  if (Us::All(b) & square_bit[first]) {
+    if (Slider_On_Ray<Them, D>(b, first, a, c)) filter->shielding |= square_bit[first];
+  } else {
+    const u8 code = Them::Names(b)[first];
+    if (code == a || code == c) filter->evasions &= Ray_Table<D>()[k] ^ Ray_Table<D>()[first];
+  }
+}
+
+// A checker that cannot be blocked is answered only on its own square; two
+// of one kind cannot both be taken by one move.
+inline void Contact_Checkers(u64 checkers, T_LegalityFilter* filter) {
+  if (checkers) filter->evasions &= (checkers & (checkers - 1)) ? 0 : checkers;
 }
 
 }  // namespace attacks_detail
 
-// Squares from which a move may leave the king of colour Us attacked: every
-// square when the king is attacked; else those of its pinned pieces, its
-// kings (a king move is always tested) and, when en passant is possible, the
-// rank of its pawns that may take (taking removes a second piece). A side
-// without a king is never attacked: none. Any other move only empties its
-// own square, which shields nothing, and adds no attacker, so the king
-// stays unattacked.
+// A move whose from-square is not shielding leaves the king unattacked
+// exactly when its to-square is an evasion, so it needs no make and test.
+// Shielding are the kings' squares (a king move is always tested), those of
+// the pinned pieces and, when en passant is possible, the rank of its pawns
+// that may take (taking removes a second piece). Any other move empties a
+// square that shields nothing, so it adds no attacker, and it ends a check
+// only by taking the checker or standing between. A side without a king is
+// never attacked: every move is legal.
 template <class Us>
-inline u64 Shielding_Squares(const T_Bitboard* b) {
+inline T_LegalityFilter Legality_Filter(const T_Bitboard* b) {
   using namespace attacks_detail;
   const u64 king = Us::Pieces(b)[KING];
-  if (!king) return 0;
-  if (King_Attacked<Us>(b)) return ~0ULL;
+  if (!king) return {0, ~0ULL};
   const int k = Bit_Scan_Forward(king);
   const u64* them = Us::Them::Pieces(b);
-  u64 shielding = king;
-  if (b->taking_passage_yes) shielding |= 0xFFULL << (8 * Us::en_passant_rank);
-  // Rays with no enemy slider of the right kind on their whole line pin nothing.
-  if (straight_lines[k] & (them[ROOK] | them[QUEEN]))
-    shielding |= Pinned_On_Ray<Us, NORTH>(b, k, ROOK, QUEEN) | Pinned_On_Ray<Us, SOUTH>(b, k, ROOK, QUEEN) |
-                 Pinned_On_Ray<Us, WEST>(b, k, ROOK, QUEEN) | Pinned_On_Ray<Us, EAST>(b, k, ROOK, QUEEN);
-  if (diagonal_lines[k] & (them[BISHOP] | them[QUEEN]))
-    shielding |= Pinned_On_Ray<Us, NORTH_EAST>(b, k, BISHOP, QUEEN) | Pinned_On_Ray<Us, NORTH_WEST>(b, k, BISHOP, QUEEN) |
-                 Pinned_On_Ray<Us, SOUTH_WEST>(b, k, BISHOP, QUEEN) | Pinned_On_Ray<Us, SOUTH_EAST>(b, k, BISHOP, QUEEN);
-  return shielding;
+  T_LegalityFilter filter{king, ~0ULL};
+  if (b->taking_passage_yes) filter.shielding |= 0xFFULL << (8 * Us::en_passant_rank);
+  // Rays with no enemy slider of the right kind on their whole line neither
+  // check nor pin.
+  if (straight_lines[k] & (them[ROOK] | them[QUEEN])) {
+    Ray_Legality<Us, NORTH>(b, k, ROOK, QUEEN, &filter);
+    Ray_Legality<Us, SOUTH>(b, k, ROOK, QUEEN, &filter);
+    Ray_Legality<Us, WEST>(b, k, ROOK, QUEEN, &filter);
+    Ray_Legality<Us, EAST>(b, k, ROOK, QUEEN, &filter);
+  }
+  if (diagonal_lines[k] & (them[BISHOP] | them[QUEEN])) {
+    Ray_Legality<Us, NORTH_EAST>(b, k, BISHOP, QUEEN, &filter);
+    Ray_Legality<Us, NORTH_WEST>(b, k, BISHOP, QUEEN, &filter);
+    Ray_Legality<Us, SOUTH_WEST>(b, k, BISHOP, QUEEN, &filter);
+    Ray_Legality<Us, SOUTH_EAST>(b, k, BISHOP, QUEEN, &filter);
+  }
+  const u64 file_a = 0x0101010101010101ULL, file_h = file_a << 7;
+  const u64 at = square_bit[k];
+  const u64 pawn_squares = Us::colour ? ((at << 7) & ~file_h) | ((at << 9) & ~file_a)
+                                      : ((at >> 7) & ~file_a) | ((at >> 9) & ~file_h);
+  Contact_Checkers(knight_moves[k] & them[KNIGHT], &filter);
+  Contact_Checkers(king_moves[k] & them[KING], &filter);
+  Contact_Checkers(pawn_squares & them[PAWN], &filter);
+  return filter;
 }
 
-// Whether a move must be made and its king tested to know if it leaves the
-// king attacked (see Shielding_Squares).
-inline bool May_Expose_King(int move, u64 shielding) { return (shielding >> Move_From(move)) & 1; }
+enum T_Legality : u8 { MOVE_LEGAL, MOVE_ILLEGAL, MOVE_TO_TEST };
+
+// What the filter says of one move: legal, illegal, or to be made and tested.
+inline T_Legality Legality(int move, const T_LegalityFilter& filter) {
+  if ((filter.shielding >> Move_From(move)) & 1) return MOVE_TO_TEST;
+  return ((filter.evasions >> Move_To(move)) & 1) ? MOVE_LEGAL : MOVE_ILLEGAL;
+}
 
 inline u8 White_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_WhiteTraits>(b); }
 inline u8 Black_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_BlackTraits>(b); }

@@ -140,10 +140,12 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
   const int reduction_threshold = list.end_captures + LMR_FULL_DEPTH_QUIETS;
 
   // Step 10. Make each move in turn; one that leaves the king attacked is
-  // taken back and skipped (only moves that may expose the king are tested:
-  // the others cannot). The child's key goes into the line's history.
-  // At the end of what is listed, the waiting quiet moves are added once.
-  u64 shielding = ~0ULL;  // found when a second move comes: most nodes make one
+  // skipped. The legality filter judges most moves unmade; the others are
+  // made and tested, and taken back when illegal. The child's key goes into
+  // the line's history. At the end of what is listed, the waiting quiet
+  // moves are added once.
+  T_LegalityFilter filter{~0ULL, ~0ULL};  // test every move until the filter is found
+  const int filter_place = in_check ? 0 : 1;  // out of check most nodes make one move only
   T_Undo undo;
   T_PV line;
   line.score = 0, line.length = 0;  // filled by PV_Save before any PV_Restore
@@ -155,9 +157,11 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
     }
     const u8 place = (u8)i;
     const int move = list.move[i], type = Move_Type(move);
-    if (i == 1) shielding = Shielding_Squares<Us>(b);
+    if (i == filter_place) filter = Legality_Filter<Us>(b);
+    const T_Legality legality = Legality(move, filter);
+    if (legality == MOVE_ILLEGAL) continue;
     Make_Move<Us>(b, &undo, &list, place);
-    if (May_Expose_King(move, shielding) && King_Attacked<Us>(b)) {
+    if (legality == MOVE_TO_TEST && King_Attacked<Us>(b)) {
       Unmake_Move<Us>(b, place, &undo, &list);
       continue;
     }
