@@ -44,6 +44,8 @@ constexpr T_SquareTable Pawn_Attacks(int rank_step) {
   return table;
 }
 
+constexpr int white_pawn_checks[2][2] = {{-1, 1}, {1, 1}};
+constexpr int black_pawn_checks[2][2] = {{-1, -1}, {1, -1}};
 constexpr int king_steps[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 constexpr int knight_steps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
 
@@ -72,6 +74,12 @@ inline constexpr T_SquareTable diagonal_lines = [] {
   return table;
 }();
 inline constexpr T_SquareTable pawn_attacks_black = attack_tables_detail::Pawn_Attacks(-1);
+// The squares from which an enemy pawn attacks a king on s: the two squares
+// diagonally in front of it, on every rank.
+inline constexpr T_SquareTable pawn_checks_white_king =
+    attack_tables_detail::Steps(attack_tables_detail::white_pawn_checks, 2);
+inline constexpr T_SquareTable pawn_checks_black_king =
+    attack_tables_detail::Steps(attack_tables_detail::black_pawn_checks, 2);
 
 // Directions, each with the bit scan that finds the nearest square on it:
 // rays whose squares increase from the slider use the forward scan.

@@ -21,6 +21,13 @@ inline u8 Slider_On_Ray(const T_Bitboard* b, int k, u8 a, u8 c) {
   return (code == a || code == c) ? code : 0;
 }
 
+// Where enemy pawns attack the king of colour Us from.
+template <class Us>
+constexpr const T_SquareTable& Pawn_Checks() {
+  if constexpr (Us::colour) return pawn_checks_white_king;
+  else return pawn_checks_black_king;
+}
+
 }  // namespace attacks_detail
 
 // Whether the king of colour Us is attacked by colour Them.
@@ -49,13 +56,7 @@ inline u8 King_Attacked(const T_Bitboard* b) {
   }
   if (knight_moves[k] & them[KNIGHT]) return KNIGHT;
   if (king_moves[k] & them[KING]) return KING;
-  // Pawns: the two squares diagonally in front of the king; shifts drop what
-  // falls off the board and the file masks stop wrapping at the edges.
-  const u64 file_a = 0x0101010101010101ULL, file_h = file_a << 7;
-  u64 at = square_bit[k];
-  u64 pawn_squares = Us::colour ? ((at << 7) & ~file_h) | ((at << 9) & ~file_a)
-                                : ((at >> 7) & ~file_a) | ((at >> 9) & ~file_h);
-  if (pawn_squares & them[PAWN]) return PAWN;
+  if (Pawn_Checks<Us>()[k] & them[PAWN]) return PAWN;
   return 0;
 }
 
@@ -124,13 +125,9 @@ inline T_LegalityFilter Legality_Filter(const T_Bitboard* b) {
     Ray_Legality<Us, SOUTH_WEST>(b, k, BISHOP, QUEEN, &filter);
     Ray_Legality<Us, SOUTH_EAST>(b, k, BISHOP, QUEEN, &filter);
   }
-  const u64 file_a = 0x0101010101010101ULL, file_h = file_a << 7;
-  const u64 at = square_bit[k];
-  const u64 pawn_squares = Us::colour ? ((at << 7) & ~file_h) | ((at << 9) & ~file_a)
-                                      : ((at >> 7) & ~file_a) | ((at >> 9) & ~file_h);
   Contact_Checkers(knight_moves[k] & them[KNIGHT], &filter);
   Contact_Checkers(king_moves[k] & them[KING], &filter);
-  Contact_Checkers(pawn_squares & them[PAWN], &filter);
+  Contact_Checkers(Pawn_Checks<Us>()[k] & them[PAWN], &filter);
   return filter;
 }
 
