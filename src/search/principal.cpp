@@ -38,10 +38,17 @@ template <class Us>
 int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, bool on_pv,
                 bool in_check, bool after_null);
 
+// The child's steps 1 and 2 are taken here: most children are horizon
+// nodes, which need nothing else of Search_Node.
 template <class Us>
 inline int Child(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 depth, u8 ply, int prev_type, bool on_pv,
                  bool in_check, bool after_null) {
-  return Search_Node<typename Us::Them>(ctx, b, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
+  using Them = typename Us::Them;
+  if (ply >= depth || ply >= MAX_PLY) {
+    if (ctx->stop_search) return 0;
+    return Poll_Then_Quiescence<Them>(ctx, b, alpha, beta, ply, on_pv);
+  }
+  return Search_Node<Them>(ctx, b, alpha, beta, depth, ply, prev_type, on_pv, in_check, after_null);
 }
 
 // Passes the move: side and en passant change, pieces stay. The pass's key
