@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/platform.h"
+
 T_HashEntry* hash_table = nullptr;
 u64 hash_mask = 0;
 u8 search_generation = 0;
@@ -25,7 +27,7 @@ constexpr char message_nothing_to_release[] = "\xEE\xF1\xE2\xEE\xE1\xEE\xE6\xE4\
 
 void Allocate(u16 megabytes) {
   const u64 entries = Hash_Entries_For(megabytes);
-  hash_table = static_cast<T_HashEntry*>(std::calloc(entries, sizeof(T_HashEntry)));
+  hash_table = static_cast<T_HashEntry*>(Allocate_Table(entries * sizeof(T_HashEntry)));
   if (!hash_table) Fatal(message_no_memory, sizeof message_no_memory - 1);
   hash_mask = entries - 1;
 }
@@ -62,7 +64,7 @@ void Hash_Clear() {
 }
 
 void Hash_Release() {
-  std::free(hash_table);
+  if (hash_table) Release_Table(hash_table, (hash_mask + 1) * sizeof(T_HashEntry));
   hash_table = nullptr;
   hash_mask = 0;
 }

@@ -29,6 +29,14 @@ uint32_t Input_Waiting();
 // machine is loaded.
 int32_t Clock_Milliseconds();
 
+// The transposition table's memory: `bytes` zero-filled, or null when the
+// system has none to give. On Linux the block is aligned to 2 MB and the
+// kernel is asked to back it with 2 MB pages, so that a probe seldom misses
+// the processor's cache of address translations. Release_Table takes the
+// block and the size it was asked with (a null block is nothing to release).
+void* Allocate_Table(size_t bytes);
+void Release_Table(void* table, size_t bytes);
+
 // For the tools: standard output sent to the null device, and back.
 int Silence_Standard_Output();
 void Restore_Standard_Output(int saved);

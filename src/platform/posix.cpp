@@ -4,9 +4,11 @@
 // descriptor 0.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -33,6 +35,10 @@ long Read_Descriptor(char* into, size_t capacity) {
 
 const T_ByteSource standard_input{Readable_Now, Read_Descriptor};
 
+constexpr size_t LARGE_PAGE = 2u << 20;
+
+size_t Whole_Large_Pages(size_t bytes) { return (bytes + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1); }
+
 }  // namespace
 
 void Setup_Standard_Streams() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
@@ -52,6 +58,27 @@ int32_t Clock_Milliseconds() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (int32_t)((int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000 - base);
+}
+
+// Anonymous mappings are zero-filled and take memory only as they are
+// touched, as a zeroed allocation does. One large page more is mapped and
+// what lies outside the aligned block is given back.
+void* Allocate_Table(size_t bytes) {
+  const size_t size = Whole_Large_Pages(bytes);
+  char* mapped =
+      static_cast<char*>(mmap(nullptr, size + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (mapped == MAP_FAILED) return nullptr;
+  char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1));
+  if (start > mapped) munmap(mapped, (size_t)(start - mapped));
+  if (mapped + LARGE_PAGE > start) munmap(start + size, (size_t)(mapped + LARGE_PAGE - start));
+#ifdef MADV_HUGEPAGE
+  madvise(start, size, MADV_HUGEPAGE);  // a hint: without large pages the table works the same
+#endif
+  return start;
+}
+
+void Release_Table(void* table, size_t bytes) {
+  if (table) munmap(table, Whole_Large_Pages(bytes));
 }
 
 int Silence_Standard_Output() {

@@ -9,6 +9,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/input_buffer.h"
 #include "platform/platform.h"
@@ -55,3 +56,7 @@ void Restore_Standard_Output(int saved) {
   std::fflush(stdout);
   Web_Output_Silence(saved);
 }
+
+void* Allocate_Table(size_t bytes) { return std::calloc(bytes, 1); }
+
+void Release_Table(void* table, size_t) { std::free(table); }

@@ -10,6 +10,7 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/input_check.h"
@@ -117,3 +118,7 @@ void Restore_Standard_Output(int saved) {
   _dup2(saved, 1);
   _close(saved);
 }
+
+void* Allocate_Table(size_t bytes) { return std::calloc(bytes, 1); }
+
+void Release_Table(void* table, size_t) { std::free(table); }
