@@ -108,9 +108,10 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
   b->colour_move = Them::colour;
 
   // Quiet moves and captures, nearly every move made, come before the
-  // switch over the rarer types.
+  // switch over the rarer types. Their pieces are read from the move word,
+  // which names what stands on its squares.
   if (type == MOVE_QUIET) {
-    const int piece = Us::Names(b)[from];
+    const int piece = Move_Piece(m);
     Shift<Us>(b, piece, from, to);
     if (piece == PAWN) {
       if (to - from == 2 * Us::up) {
@@ -122,9 +123,9 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Clear_Own_Rights<Us>(b, piece, from);
     }
   } else if (type == MOVE_CAPTURE) {
-    const int victim = Them::Names(b)[to];
+    const int victim = captured;
     Take<Them>(b, victim, to);
-    const int piece = Us::Names(b)[from];
+    const int piece = Move_Piece(m);
     Shift<Us>(b, piece, from, to);
     Clear_Own_Rights<Us>(b, piece, from);
     Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
@@ -190,7 +191,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
 
   // The common types first, as in make.
   if (type == MOVE_QUIET) {
-    const int piece = Us::Names(b)[to];
+    const int piece = Move_Piece(m);
     if (piece == PAWN) {
       if (to - from == 2 * Us::up) {
         b->taking_passage_x = undo->taking_passage_x;
@@ -201,7 +202,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
     }
     Shift<Us>(b, piece, to, from);
   } else if (type == MOVE_CAPTURE) {
-    const int piece = Us::Names(b)[to];
+    const int piece = Move_Piece(m);
     Restore_Own_Rights<Us>(b, undo, piece, from);
     Restore_Rights_Of_Taken_Rook<Them>(b, undo, captured, to);
     Shift<Us>(b, piece, to, from);
