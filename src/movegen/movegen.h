@@ -33,17 +33,35 @@ constexpr const T_SquareTable& Pawn_Captures() {
   else return pawn_attacks_black;
 }
 
-// The capture a slider on s makes along ray D, if the nearest blocker is in
-// `targets`.
+// The squares a slider on s reaches along the line of rays Up (squares above
+// s) and Down (below), each ray up to and including its first occupied
+// square. Taking the nearest blocker below from the one above leaves the
+// run of bits between the two, both included.
+template <T_Direction Up, T_Direction Down>
+inline u64 Line_Reach(int s, u64 occupied) {
+  static_assert(Ray_Increases<Up>() && !Ray_Increases<Down>());
+  const u64 line = Ray_Table<Up>()[s] | Ray_Table<Down>()[s];
+  const u64 above = Ray_Table<Up>()[s] & occupied, below = Ray_Table<Down>()[s] & occupied;
+  const u64 nearest_below = 0x8000000000000000ULL >> __builtin_clzll(below | 1);  // bit 0 when nothing is below
+  return line & (above ^ (above - nearest_below));
+}
+
+inline u64 Straight_Reach(int s, u64 occupied) {
+  return Line_Reach<NORTH, SOUTH>(s, occupied) | Line_Reach<EAST, WEST>(s, occupied);
+}
+
+inline u64 Diagonal_Reach(int s, u64 occupied) {
+  return Line_Reach<NORTH_EAST, SOUTH_WEST>(s, occupied) | Line_Reach<NORTH_WEST, SOUTH_EAST>(s, occupied);
+}
+
+// The capture a slider on s makes along ray D: `hits`, the targets it
+// reaches, hold at most the nearest blocker on each ray.
 template <T_Direction D>
-inline void Slider_Capture(const T_Bitboard* b, const u8* victims, u64 targets, int piece, int s, T_Writer& out) {
-  u64 blockers = Ray_Table<D>()[s] & b->all_piece;
-  if (!blockers) return;
-  int to = Nearest_Blocker<D>(blockers);
-  if (targets & square_bit[to]) {
-    int victim = victims[to];
-    out.Add(piece, to, s, MOVE_CAPTURE, victim, Capture_Key(victim, piece));
-  }
+inline void Slider_Capture(u64 hits, const u8* victims, int piece, int s, T_Writer& out) {
+  const u64 hit = hits & Ray_Table<D>()[s];
+  if (!hit) return;
+  const int to = Bit_Scan_Forward(hit), victim = victims[to];
+  out.Add(piece, to, s, MOVE_CAPTURE, victim, Capture_Key(victim, piece));
 }
 
 // The empty squares a slider on s reaches along ray D, lowest first.
@@ -125,35 +143,43 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
       out.Add(KNIGHT, to, s, MOVE_CAPTURE, victims[to], Capture_Key(victims[to], KNIGHT));
     }
   }
-  // A slider with no target anywhere on its lines takes nothing: its rays
-  // are skipped.
+  // A slider with no target anywhere on its lines takes nothing, and one
+  // that reaches none takes nothing either: its rays are skipped. Otherwise
+  // each ray gives its capture in the slider's order of rays.
+  const u64 occupied = b->all_piece;
   for (u64 set = own[BISHOP]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
     if (!(diagonal_lines[s] & targets)) continue;
-    Slider_Capture<NORTH_EAST>(b, victims, targets, BISHOP, s, out);
-    Slider_Capture<NORTH_WEST>(b, victims, targets, BISHOP, s, out);
-    Slider_Capture<SOUTH_WEST>(b, victims, targets, BISHOP, s, out);
-    Slider_Capture<SOUTH_EAST>(b, victims, targets, BISHOP, s, out);
+    const u64 hits = Diagonal_Reach(s, occupied) & targets;
+    if (!hits) continue;
+    Slider_Capture<NORTH_EAST>(hits, victims, BISHOP, s, out);
+    Slider_Capture<NORTH_WEST>(hits, victims, BISHOP, s, out);
+    Slider_Capture<SOUTH_WEST>(hits, victims, BISHOP, s, out);
+    Slider_Capture<SOUTH_EAST>(hits, victims, BISHOP, s, out);
   }
   for (u64 set = own[ROOK]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
     if (!(straight_lines[s] & targets)) continue;
-    Slider_Capture<NORTH>(b, victims, targets, ROOK, s, out);
-    Slider_Capture<WEST>(b, victims, targets, ROOK, s, out);
-    Slider_Capture<SOUTH>(b, victims, targets, ROOK, s, out);
-    Slider_Capture<EAST>(b, victims, targets, ROOK, s, out);
+    const u64 hits = Straight_Reach(s, occupied) & targets;
+    if (!hits) continue;
+    Slider_Capture<NORTH>(hits, victims, ROOK, s, out);
+    Slider_Capture<WEST>(hits, victims, ROOK, s, out);
+    Slider_Capture<SOUTH>(hits, victims, ROOK, s, out);
+    Slider_Capture<EAST>(hits, victims, ROOK, s, out);
   }
   for (u64 set = own[QUEEN]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
     if (!((straight_lines[s] | diagonal_lines[s]) & targets)) continue;
-    Slider_Capture<NORTH>(b, victims, targets, QUEEN, s, out);
-    Slider_Capture<WEST>(b, victims, targets, QUEEN, s, out);
-    Slider_Capture<SOUTH>(b, victims, targets, QUEEN, s, out);
-    Slider_Capture<EAST>(b, victims, targets, QUEEN, s, out);
-    Slider_Capture<NORTH_EAST>(b, victims, targets, QUEEN, s, out);
-    Slider_Capture<NORTH_WEST>(b, victims, targets, QUEEN, s, out);
-    Slider_Capture<SOUTH_WEST>(b, victims, targets, QUEEN, s, out);
-    Slider_Capture<SOUTH_EAST>(b, victims, targets, QUEEN, s, out);
+    const u64 hits = (Straight_Reach(s, occupied) | Diagonal_Reach(s, occupied)) & targets;
+    if (!hits) continue;
+    Slider_Capture<NORTH>(hits, victims, QUEEN, s, out);
+    Slider_Capture<WEST>(hits, victims, QUEEN, s, out);
+    Slider_Capture<SOUTH>(hits, victims, QUEEN, s, out);
+    Slider_Capture<EAST>(hits, victims, QUEEN, s, out);
+    Slider_Capture<NORTH_EAST>(hits, victims, QUEEN, s, out);
+    Slider_Capture<NORTH_WEST>(hits, victims, QUEEN, s, out);
+    Slider_Capture<SOUTH_WEST>(hits, victims, QUEEN, s, out);
+    Slider_Capture<SOUTH_EAST>(hits, victims, QUEEN, s, out);
   }
   if (own[KING]) {
     int k = Bit_Scan_Forward(own[KING]);
