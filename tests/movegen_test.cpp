@@ -282,7 +282,8 @@ TEST(Move_Generation, QuietMoveTestAgreesWithTheGenerator) {
 }
 
 // What the legality filter says of a move without making it is what making
-// it and testing the king says: on real positions and every position one
+// it and testing the king says, and King_In_Check says what King_Attacked
+// says: on real positions and every position one
 // move after them, and on odd ones (no king, two kings, the side not to move
 // in check, pins, en passant along the rank, checks by two pieces, by a
 // king, by two knights). The counts make sure that both verdicts are given
@@ -301,6 +302,10 @@ void Check_Filter(T_Bitboard* b, const std::string& fen, T_FilterCounts* counts)
   for (int i = 0; i < list.end_list; ++i) {
     Make_Move<Us>(b, &undo, &list, (u8)i);
     const bool attacked = King_Attacked<Us>(b) != 0;
+    // The truth-value test agrees with the attacker-finding one, for both kings.
+    ASSERT_EQ(King_In_Check<Us>(b), attacked) << fen << " " << Move_Text(list.move[i], true);
+    ASSERT_EQ(King_In_Check<typename Us::Them>(b), King_Attacked<typename Us::Them>(b) != 0)
+        << fen << " " << Move_Text(list.move[i], true);
     Unmake_Move<Us>(b, (u8)i, &undo, &list);
     const T_Legality legality = Legality(list.move[i], filter);
     if (legality == MOVE_TO_TEST) continue;

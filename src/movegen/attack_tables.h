@@ -108,3 +108,24 @@ inline u8 Nearest_Blocker(u64 blockers) {
   if constexpr (Ray_Increases<D>()) return Bit_Scan_Forward(blockers);
   else return Bit_Scan_Reverse(blockers);
 }
+
+// The squares a slider on s reaches along the line of rays Up (squares above
+// s) and Down (below), each ray up to and including its first occupied
+// square. Taking the nearest blocker below from the one above leaves the
+// run of bits between the two, both included.
+template <T_Direction Up, T_Direction Down>
+inline u64 Line_Reach(int s, u64 occupied) {
+  static_assert(Ray_Increases<Up>() && !Ray_Increases<Down>());
+  const u64 line = Ray_Table<Up>()[s] | Ray_Table<Down>()[s];
+  const u64 above = Ray_Table<Up>()[s] & occupied, below = Ray_Table<Down>()[s] & occupied;
+  const u64 nearest_below = 0x8000000000000000ULL >> __builtin_clzll(below | 1);  // bit 0 when nothing is below
+  return line & (above ^ (above - nearest_below));
+}
+
+inline u64 Straight_Reach(int s, u64 occupied) {
+  return Line_Reach<NORTH, SOUTH>(s, occupied) | Line_Reach<EAST, WEST>(s, occupied);
+}
+
+inline u64 Diagonal_Reach(int s, u64 occupied) {
+  return Line_Reach<NORTH_EAST, SOUTH_WEST>(s, occupied) | Line_Reach<NORTH_WEST, SOUTH_EAST>(s, occupied);
+}

@@ -139,5 +139,20 @@ inline T_Legality Legality(int move, const T_LegalityFilter& filter) {
   return ((filter.evasions >> Move_To(move)) & 1) ? MOVE_LEGAL : MOVE_ILLEGAL;
 }
 
+// The same answer as King_Attacked's, as a truth value: each line of the king
+// is looked at in one piece instead of ray by ray.
+template <class Us>
+inline bool King_In_Check(const T_Bitboard* b) {
+  using namespace attacks_detail;
+  const u64 king = Us::Pieces(b)[KING];
+  if (!king) return false;
+  const int k = Bit_Scan_Forward(king);
+  const u64* them = Us::Them::Pieces(b);
+  const u64 straight = them[ROOK] | them[QUEEN], diagonal = them[BISHOP] | them[QUEEN];
+  if ((straight_lines[k] & straight) && (Straight_Reach(k, b->all_piece) & straight)) return true;
+  if ((diagonal_lines[k] & diagonal) && (Diagonal_Reach(k, b->all_piece) & diagonal)) return true;
+  return (knight_moves[k] & them[KNIGHT]) || (king_moves[k] & them[KING]) || (Pawn_Checks<Us>()[k] & them[PAWN]);
+}
+
 inline u8 White_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_WhiteTraits>(b); }
 inline u8 Black_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_BlackTraits>(b); }

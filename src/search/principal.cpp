@@ -168,7 +168,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
     const T_Legality legality = Legality(move, filter);
     if (legality == MOVE_ILLEGAL) continue;
     Make_Move<Us>(b, &undo, &list, place);
-    if (legality == MOVE_TO_TEST && King_Attacked<Us>(b)) {
+    if (legality == MOVE_TO_TEST && King_In_Check<Us>(b)) {
       Unmake_Move<Us>(b, place, &undo, &list);
       continue;
     }
@@ -181,7 +181,7 @@ int Search_Node(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 dep
 
     // Step 11. Extensions: a check; on the principal variation also the
     // capture of an equal or bigger piece. The two do not add up.
-    const bool gives_check = King_Attacked<Them>(b) != 0;
+    const bool gives_check = King_In_Check<Them>(b);
     u8 new_depth = gives_check ? depth + 1 : depth;
     int v;
     if (on_pv) {
