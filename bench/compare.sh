@@ -8,6 +8,8 @@
 # tools alternately RUNS times each, and prints both node totals, the median
 # bench time of each and the median of the pairwise time ratios, this / REV.
 # The times are the bench tool's own (search only, no process start-up).
+# CPU=N runs both on processor N only (taskset): on a shared machine the
+# pairs then scatter far less.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rev="${1:?usage: bench/compare.sh REV [RUNS]}"
@@ -24,10 +26,12 @@ build "$work/tree" "$work/old"
 build . "$work/new"
 
 field() { sed -n "s/^$1 *: //p"; }
+run=()
+if [[ -n "${CPU:-}" ]]; then run=(taskset -c "$CPU"); fi
 old_times=() new_times=() ratios=()
 for ((i = 0; i < runs; ++i)); do
-  old_out=$("$work/old/bench")
-  new_out=$("$work/new/bench")
+  old_out=$("${run[@]}" "$work/old/bench")
+  new_out=$("${run[@]}" "$work/new/bench")
   old_times+=("$(field 'Total time (ms)' <<<"$old_out")")
   new_times+=("$(field 'Total time (ms)' <<<"$new_out")")
   ratios+=("$(echo "scale=4; ${new_times[-1]} / ${old_times[-1]}" | bc)")
