@@ -123,14 +123,13 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       Clear_Own_Rights<Us>(b, piece, from);
     }
   } else if (type == MOVE_CAPTURE) {
-    const int victim = captured;
-    Take<Them>(b, victim, to);
+    Take<Them>(b, captured, to);
     const int piece = Move_Piece(m);
     Shift<Us>(b, piece, from, to);
     Clear_Own_Rights<Us>(b, piece, from);
     Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
-    b->eval += Us::sign * piece_value[victim];
-    Them::Phase_Material(b) -= (u16)phase_value[victim];
+    b->eval += Us::sign * piece_value[captured];
+    Them::Phase_Material(b) -= (u16)phase_value[captured];
   } else switch (type) {
     case MOVE_CASTLE_LONG:
       Shift<Us>(b, KING, from, to);
