@@ -66,11 +66,14 @@ inline void Hash_Key_Update(const T_List* list, u8 index, T_Bitboard* board, con
       break;
   }
   k ^= key_side;
-  // Rights only ever go from set to clear during a move.
-  if (board->castling_K != undo->castling_K) k ^= key_castling_K;
-  if (board->castling_Q != undo->castling_Q) k ^= key_castling_Q;
-  if (board->castling_k != undo->castling_k) k ^= key_castling_k;
-  if (board->castling_q != undo->castling_q) k ^= key_castling_q;
+  // Rights only ever go from set to clear during a move, and most moves
+  // change none.
+  if (Rights_Word(board) != Rights_Word(undo)) {
+    if (board->castling_K != undo->castling_K) k ^= key_castling_K;
+    if (board->castling_Q != undo->castling_Q) k ^= key_castling_Q;
+    if (board->castling_k != undo->castling_k) k ^= key_castling_k;
+    if (board->castling_q != undo->castling_q) k ^= key_castling_q;
+  }
   if (undo->taking_passage_yes) k ^= En_Passant_Term(undo->taking_passage_x, undo->taking_passage_y);
   if (board->taking_passage_yes) k ^= En_Passant_Term(board->taking_passage_x, board->taking_passage_y);
   board->hash_key = k;

@@ -7,6 +7,10 @@
 // updates the key for legal moves and puts its saved key back after unmake.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstring>
+
 #include "board/colour_traits.h"
 #include "board/material.h"
 #include "movegen/attack_tables.h"
@@ -24,7 +28,48 @@ struct T_Undo {
   u8 castling_k;
 };
 
+// The seven state bytes stand in the board in the record's order, and the
+// four castling rights of both in the order Q, K, q, k: make saves them and
+// unmake puts them back as one block, and the rights are masked as one word.
+static_assert(offsetof(T_Bitboard, castling_k) - offsetof(T_Bitboard, taking_passage_yes) == 6 &&
+                  offsetof(T_Bitboard, castling_Q) - offsetof(T_Bitboard, taking_passage_yes) == 3 &&
+                  offsetof(T_Undo, castling_Q) == 3 && sizeof(T_Undo) == 7,
+              "state bytes in the order of the undo record");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "castling_Q is the low byte of the rights word");
+
+inline u32 Rights_Word(const T_Bitboard* b) {
+  u32 word;
+  std::memcpy(&word, &b->castling_Q, sizeof word);
+  return word;
+}
+inline u32 Rights_Word(const T_Undo* u) {
+  u32 word;
+  std::memcpy(&word, &u->castling_Q, sizeof word);
+  return word;
+}
+
 namespace make_detail {
+
+// The rights that survive a piece leaving or arriving on each square. A right
+// is only ever set while its king and rook stand on their home squares (the
+// FEN reader drops any other), so a piece leaving e1 is the king, one leaving
+// or taken on a1 the rook, and so on: masking by both squares of a move
+// clears exactly what the king move, the rook move or the rook's capture
+// loses.
+constexpr u32 RIGHT_Q = 0xFFu, RIGHT_K = 0xFFu << 8, RIGHT_q = 0xFFu << 16, RIGHT_k = 0xFFu << 24;
+constexpr std::array<u32, 64> Rights_Kept() {
+  std::array<u32, 64> keep{};
+  for (u32& k : keep) k = ~0u;
+  keep[0] = ~RIGHT_Q, keep[4] = ~(RIGHT_Q | RIGHT_K), keep[7] = ~RIGHT_K;
+  keep[56] = ~RIGHT_q, keep[60] = ~(RIGHT_q | RIGHT_k), keep[63] = ~RIGHT_k;
+  return keep;
+}
+inline constexpr std::array<u32, 64> rights_kept = Rights_Kept();
+
+inline void Keep_Rights(T_Bitboard* b, u32 mask) {
+  const u32 word = Rights_Word(b) & mask;
+  std::memcpy(&b->castling_Q, &word, sizeof word);
+}
 
 template <class C>
 inline void Put(T_Bitboard* b, int code, int s) {
@@ -49,49 +94,6 @@ inline void Shift(T_Bitboard* b, int code, int from, int to) {
   C::Names(b)[from] = 0;
 }
 
-template <class C>
-inline u8 Saved_Long(const T_Undo* u) { return C::colour ? u->castling_Q : u->castling_q; }
-template <class C>
-inline u8 Saved_Short(const T_Undo* u) { return C::colour ? u->castling_K : u->castling_k; }
-
-// Rights lost when colour C's piece `code` leaves square `from`.
-template <class C>
-inline void Clear_Own_Rights(T_Bitboard* b, int code, int from) {
-  if (code == KING) {
-    C::Castle_Long(b) = 0;
-    C::Castle_Short(b) = 0;
-  } else if (code == ROOK) {
-    if (from == C::long_rook_home) C::Castle_Long(b) = 0;
-    else if (from == C::short_rook_home) C::Castle_Short(b) = 0;
-  }
-}
-
-template <class C>
-inline void Restore_Own_Rights(T_Bitboard* b, const T_Undo* u, int code, int from) {
-  if (code == KING) {
-    C::Castle_Long(b) = Saved_Long<C>(u);
-    C::Castle_Short(b) = Saved_Short<C>(u);
-  } else if (code == ROOK) {
-    if (from == C::long_rook_home) C::Castle_Long(b) = Saved_Long<C>(u);
-    else if (from == C::short_rook_home) C::Castle_Short(b) = Saved_Short<C>(u);
-  }
-}
-
-// Rights colour C loses when a rook of its is taken on `to`.
-template <class C>
-inline void Clear_Rights_Of_Taken_Rook(T_Bitboard* b, int captured, int to) {
-  if (captured != ROOK) return;
-  if (to == C::long_rook_home) C::Castle_Long(b) = 0;
-  else if (to == C::short_rook_home) C::Castle_Short(b) = 0;
-}
-
-template <class C>
-inline void Restore_Rights_Of_Taken_Rook(T_Bitboard* b, const T_Undo* u, int captured, int to) {
-  if (captured != ROOK) return;
-  if (to == C::long_rook_home) C::Castle_Long(b) = Saved_Long<C>(u);
-  else if (to == C::short_rook_home) C::Castle_Short(b) = Saved_Short<C>(u);
-}
-
 }  // namespace make_detail
 
 template <class Us>
@@ -101,9 +103,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
   const int m = list->move[index];
   const int from = Move_From(m), to = Move_To(m), type = Move_Type(m), captured = Move_Captured(m);
 
-  *undo = {b->taking_passage_yes, b->taking_passage_x, b->taking_passage_y,
-           b->castling_Q,         b->castling_K,       b->castling_q,
-           b->castling_k};
+  std::memcpy(undo, &b->taking_passage_yes, sizeof(T_Undo));
   b->taking_passage_yes = 0;  // the file and rank keep their old values
   b->colour_move = Them::colour;
 
@@ -120,14 +120,13 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
         b->taking_passage_y = Rank_Of(from + Us::up);
       }
     } else {
-      Clear_Own_Rights<Us>(b, piece, from);
+      Keep_Rights(b, rights_kept[from]);
     }
   } else if (type == MOVE_CAPTURE) {
     Take<Them>(b, captured, to);
     const int piece = Move_Piece(m);
     Shift<Us>(b, piece, from, to);
-    Clear_Own_Rights<Us>(b, piece, from);
-    Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
+    Keep_Rights(b, rights_kept[from] & rights_kept[to]);
     b->eval += Us::sign * piece_value[captured];
     Them::Phase_Material(b) -= (u16)phase_value[captured];
   } else switch (type) {
@@ -166,7 +165,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       const int victim = Them::Names(b)[to];
       Take<Them>(b, victim, to);
       Put<Us>(b, type - MOVE_CAPTURE_PROMOTE_BASE, to);
-      Clear_Rights_Of_Taken_Rook<Them>(b, captured, to);
+      Keep_Rights(b, rights_kept[to]);
       b->eval += Us::sign * (piece_value[victim] + piece_value[type - MOVE_CAPTURE_PROMOTE_BASE] - value_pawn);
       Them::Phase_Material(b) -= (u16)phase_value[victim];
       Us::Phase_Material(b) += (u16)(phase_value[type - MOVE_CAPTURE_PROMOTE_BASE] - phase_value[PAWN]);
@@ -185,39 +184,26 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
   const int m = list->move[index];
   const int from = Move_From(m), to = Move_To(m), type = Move_Type(m), captured = Move_Captured(m);
 
-  b->taking_passage_yes = undo->taking_passage_yes;
+  // Every state byte goes back at once: a byte that make left alone still
+  // holds its saved value, so writing it again changes nothing.
+  std::memcpy(&b->taking_passage_yes, undo, sizeof(T_Undo));
   b->colour_move = Us::colour;
 
   // The common types first, as in make.
   if (type == MOVE_QUIET) {
-    const int piece = Move_Piece(m);
-    if (piece == PAWN) {
-      if (to - from == 2 * Us::up) {
-        b->taking_passage_x = undo->taking_passage_x;
-        b->taking_passage_y = undo->taking_passage_y;
-      }
-    } else {
-      Restore_Own_Rights<Us>(b, undo, piece, from);
-    }
-    Shift<Us>(b, piece, to, from);
+    Shift<Us>(b, Move_Piece(m), to, from);
   } else if (type == MOVE_CAPTURE) {
     const int piece = Move_Piece(m);
-    Restore_Own_Rights<Us>(b, undo, piece, from);
-    Restore_Rights_Of_Taken_Rook<Them>(b, undo, captured, to);
     Shift<Us>(b, piece, to, from);
     Put<Them>(b, captured, to);
     b->eval -= Us::sign * piece_value[captured];
     Them::Phase_Material(b) += (u16)phase_value[captured];
   } else switch (type) {
     case MOVE_CASTLE_LONG:
-      Us::Castle_Long(b) = Saved_Long<Us>(undo);
-      Us::Castle_Short(b) = Saved_Short<Us>(undo);
       Shift<Us>(b, KING, to, from);
       Shift<Us>(b, Us::Names(b)[Us::long_rook_target], Us::long_rook_target, Us::long_rook_home);
       break;
     case MOVE_CASTLE_SHORT:
-      Us::Castle_Long(b) = Saved_Long<Us>(undo);
-      Us::Castle_Short(b) = Saved_Short<Us>(undo);
       Shift<Us>(b, KING, to, from);
       Shift<Us>(b, Us::Names(b)[Us::short_rook_target], Us::short_rook_target, Us::short_rook_home);
       break;
@@ -242,7 +228,6 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
     case MOVE_CAPTURE_PROMOTE_BISHOP:
     case MOVE_CAPTURE_PROMOTE_ROOK:
     case MOVE_CAPTURE_PROMOTE_QUEEN: {
-      Restore_Rights_Of_Taken_Rook<Them>(b, undo, captured, to);
       const int promoted = Us::Names(b)[to];
       Take<Us>(b, promoted, to);
       Put<Us>(b, PAWN, from);
