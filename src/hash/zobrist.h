@@ -34,13 +34,11 @@ inline void Hash_Key_Update(const T_List* list, u8 index, T_Bitboard* board, con
   const int captured = Move_Captured(m);
   u64 k = board->hash_key;
   const u64(*keys)[64] = zobrist_keys[c];
-  switch (type) {
-    case MOVE_QUIET:
-      k ^= keys[piece][from] ^ keys[piece][to];
-      break;
-    case MOVE_CAPTURE:
-      k ^= keys[piece][from] ^ keys[piece][to] ^ zobrist_keys[o][captured][to];
-      break;
+  // Quiet moves and captures, nearly every move, before the switch; a quiet
+  // move's captured code is 0, whose keys are all zero.
+  if (type == MOVE_QUIET || type == MOVE_CAPTURE) {
+    k ^= keys[piece][from] ^ keys[piece][to] ^ zobrist_keys[o][captured][to];
+  } else switch (type) {
     case MOVE_CASTLE_LONG:
       k ^= keys[piece][from] ^ keys[piece][to] ^ keys[ROOK][Us::long_rook_home] ^ keys[ROOK][Us::long_rook_target];
       break;
