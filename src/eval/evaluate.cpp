@@ -189,11 +189,12 @@ int32_t Eval_Pieces(const T_Bitboard* board) {
 }
 
 u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
-  // Each direction runs up to and including its first occupied square.
+  // Each direction runs up to and including its first occupied square. With
+  // no blocker the scans land on h8 and a1, whose rays onwards are empty.
   u64 up = ray_north[square];
-  if (const u64 blockers = up & occupied) up ^= ray_north[Bit_Scan_Forward(blockers)];
+  up ^= ray_north[Bit_Scan_Forward((up & occupied) | (1ULL << 63))];
   u64 down = ray_south[square];
-  if (const u64 blockers = down & occupied) down ^= ray_south[Bit_Scan_Reverse(blockers)];
+  down ^= ray_south[Bit_Scan_Reverse((down & occupied) | 1)];
   return (u8)Count((up | down) & ~own);
 }
 
