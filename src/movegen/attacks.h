@@ -151,7 +151,7 @@ inline bool King_In_Check(const T_Bitboard* b) {
   const u64 straight = them[ROOK] | them[QUEEN], diagonal = them[BISHOP] | them[QUEEN];
   if ((straight_lines[k] & straight) && (Straight_Reach(k, b->all_piece) & straight)) return true;
   if ((diagonal_lines[k] & diagonal) && (Diagonal_Reach(k, b->all_piece) & diagonal)) return true;
-  return (knight_moves[k] & them[KNIGHT]) || (king_moves[k] & them[KING]) || (Pawn_Checks<Us>()[k] & them[PAWN]);
+  return ((knight_moves[k] & them[KNIGHT]) | (king_moves[k] & them[KING]) | (Pawn_Checks<Us>()[k] & them[PAWN])) != 0;
 }
 
 inline u8 White_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_WhiteTraits>(b); }
