@@ -10,16 +10,22 @@ extern int killer_1[MAX_PLY + 1];  // latest quiet cutoff move of each ply; 0 = 
 extern int killer_2[MAX_PLY + 1];  // the one before it
 
 // Exchange sort of the captures (entries 0 .. end_captures - 1), highest key
-// first; equal keys are never exchanged.
+// first; equal keys are never exchanged. Entry i is held in registers while
+// it is compared with each later entry, and every exchange is done by
+// selection, not by a branch: whether two keys are in order is a coin toss.
 inline void Sort_By_Score(T_List* list) {
   const int n = list->end_captures;
-  for (int i = 0; i + 1 < n; ++i)
-    for (int j = i + 1; j < n; ++j)
-      if (list->score[i] < list->score[j]) {
-        int move = list->move[i], score = list->score[i];
-        list->move[i] = list->move[j], list->score[i] = list->score[j];
-        list->move[j] = move, list->score[j] = score;
-      }
+  for (int i = 0; i + 1 < n; ++i) {
+    int move = list->move[i], score = list->score[i];
+    for (int j = i + 1; j < n; ++j) {
+      const int other_move = list->move[j], other_score = list->score[j];
+      const int exchange = -(int)(score < other_score);  // all bits set when out of order
+      const int move_change = (move ^ other_move) & exchange, score_change = (score ^ other_score) & exchange;
+      list->move[j] = other_move ^ move_change, list->score[j] = other_score ^ score_change;
+      move ^= move_change, score ^= score_change;
+    }
+    list->move[i] = move, list->score[i] = score;
+  }
 }
 
 inline void Killer_Save(u8 ply, const T_List* list, u8 index) {
