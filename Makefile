@@ -4,7 +4,7 @@ JOBS ?= 2
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: build run test sanitize test-clang perft-deep pgo clean windows test-windows dist web web-serve test-web exe
+.PHONY: build print-compiler run test sanitize test-clang test-gcc perft-deep pgo clean windows test-windows dist web web-serve test-web exe
 
 # `make EXE=<path>` builds only the engine instead, as distributed-testing
 # workers build engines (see the exe target).
@@ -12,17 +12,31 @@ ifdef EXE
 .DEFAULT_GOAL := exe
 endif
 
+# The compiler of the default build: clang++ where it is installed (its code
+# runs the search a few percent faster than g++'s), else g++. CXX=<compiler>
+# on the command line or in the environment chooses another.
+ifeq ($(origin CXX),default)
+ENGINE_CXX := $(or $(shell command -v clang++ 2>/dev/null),g++)
+else
+ENGINE_CXX := $(CXX)
+endif
+
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The compiler the default build uses (read by bench/compare.sh).
+print-compiler:
+	@echo $(ENGINE_CXX)
+
 # The engine alone, built as the default build is (Release, tuned for this
-# machine) with the compiler in CXX, copied to EXE. One build directory per
-# compiler: CMake keeps the compiler a directory was set up with.
-EXE_BUILD = build-exe/$(subst /,_,$(CXX))
+# machine, with its compiler unless CXX names another), copied to EXE. One
+# build directory per compiler: CMake keeps the compiler a directory was set
+# up with.
+EXE_BUILD = build-exe/$(subst /,_,$(ENGINE_CXX))
 exe:
 	@test -n "$(EXE)" || { echo "usage: make EXE=<path> [CXX=<compiler>]"; exit 2; }
-	cmake -S . -B $(EXE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(CXX) -DENGINE_TESTS=OFF >/dev/null
+	cmake -S . -B $(EXE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DENGINE_TESTS=OFF >/dev/null
 	cmake --build $(EXE_BUILD) -j $(JOBS) --target engine
 	cp $(EXE_BUILD)/engine $(EXE)
 
@@ -40,12 +54,17 @@ sanitize:
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
-# The whole test suite built with clang, to catch what one compiler lets
-# through (build directory `build-clang`).
+# The whole test suite built with clang and with g++, to catch what one
+# compiler lets through (build directories `build-clang` and `build-gcc`).
 test-clang:
 	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	cmake --build build-clang -j $(JOBS)
 	cd build-clang && ctest --output-on-failure -j $(JOBS)
+
+test-gcc:
+	cmake -S . -B build-gcc -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
+	cmake --build build-gcc -j $(JOBS)
+	cd build-gcc && ctest --output-on-failure -j $(JOBS)
 
 # Windows: engine.exe, perft.exe and bench.exe, cross-built with mingw-w64
 # (installed when missing, with wine for the tests), and win_relay.exe, which
@@ -87,9 +106,10 @@ dist:
 
 # The engine, bench and perft built with the profile of one bench run
 # (profile-guided optimisation) in build-pgo/; same moves, same node counts.
+# Built with g++, whose profile options the build uses.
 PGO_BUILD ?= build-pgo
 pgo:
-	cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF -DENGINE_PGO=generate >/dev/null
+	cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DENGINE_TESTS=OFF -DENGINE_PGO=generate >/dev/null
 	cmake --build $(PGO_BUILD) -j $(JOBS) --target bench
 	rm -rf $(PGO_BUILD)/pgo-data
 	./$(PGO_BUILD)/bench
@@ -101,7 +121,7 @@ perft-deep: build
 	tools/perft-deep.sh $(BUILD)/perft
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-clang build-pgo $(WINDOWS_BUILD) build-dist dist build-exe build-wasm build-web
+	rm -rf $(BUILD) build-sanitize build-clang build-gcc build-pgo $(WINDOWS_BUILD) build-dist dist build-exe build-wasm build-web
 
 # libFuzzer runs of the fuzz targets under clang's sanitizers, one after the
 # other (FUZZ_SECONDS per target; not part of `make test`).
