@@ -142,7 +142,7 @@ inline T_Legality Legality(int move, const T_LegalityFilter& filter) {
 // The same answer as King_Attacked's, as a truth value: each line of the king
 // is looked at in one piece instead of ray by ray.
 template <class Us>
-inline bool King_In_Check(const T_Bitboard* b) {
+[[gnu::always_inline]] inline bool King_In_Check(const T_Bitboard* b) {
   using namespace attacks_detail;
   const u64 king = Us::Pieces(b)[KING];
   if (!king) return false;
