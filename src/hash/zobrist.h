@@ -27,7 +27,8 @@ void Hash_Key_From_Scratch(T_Bitboard* board);
 // into the key after it; `board` is the position after make, `undo` what
 // make saved. Colour Us made the move.
 template <class Us>
-[[gnu::always_inline]] inline void Hash_Key_Update(const T_List* list, u8 index, T_Bitboard* board, const T_Undo* undo) {
+[[gnu::always_inline]] inline void Hash_Key_Update(const T_List* list, u8 index, T_Bitboard* board,
+                                                   const T_Undo* undo) {
   constexpr int c = Us::colour, o = 1 - c;
   const int m = list->move[index];
   const int piece = Move_Piece(m), from = Move_From(m), to = Move_To(m), type = Move_Type(m);

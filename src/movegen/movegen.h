@@ -56,7 +56,8 @@ inline void Slider_Quiet(const T_Bitboard* b, int piece, int s, T_Writer& out) {
 }
 
 template <class Us>
-inline void Pawn_Captures_Of(const T_Bitboard* b, int s, u64 targets, const u8* victims, T_Writer& out) {
+[[gnu::always_inline]] inline void Pawn_Captures_Of(const T_Bitboard* b, int s, u64 targets, const u8* victims,
+                                                    T_Writer& out) {
   u64 attacked = Pawn_Captures<Us>()[s] & targets;
   if (Rank_Of(s) == Us::promotion_rank) {
     if (!(b->all_piece & square_bit[s + Us::up])) {
