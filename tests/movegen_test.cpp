@@ -186,6 +186,45 @@ TEST(Move_Generation, QuietMovesOfOnePiece) {
   }
 }
 
+// The counts are bytes: a list that runs past entry 255 goes on at entry 0.
+// Here the quiet moves of sixteen queens (206) follow 200 entries already in
+// the list, so they wrap. Every entry must hold what the generator's order
+// puts there, as a plain walk of each ray (lowest square first) gives it:
+// entries 0 .. end_list - 1 the last 150 moves, entries 200 .. 255 the
+// first 56.
+TEST(Move_Generation, QuietMovesWrapPastTheListEnd) {
+  const T_Bitboard board = From_Fen("Q1Q1Q1Q1/8/1Q1Q1Q1Q/8/Q1Q1Q1Q1/8/1Q1Q1Q1Q/K6k w - - 0 1");
+  std::vector<int> expected;
+  for (int to : {1, 8}) expected.push_back(Move_Word(KING, to, 0, MOVE_QUIET, 0));  // b1, a2; b2 holds a queen
+  const int file_steps[8] = {0, -1, 0, 1, 1, -1, -1, 1}, rank_steps[8] = {1, 0, -1, 0, 1, 1, -1, -1};
+  for (int from = 0; from < 64; ++from) {
+    if (!(board.white_piece[QUEEN] & (1ULL << from))) continue;
+    for (int ray = 0; ray < 8; ++ray) {
+      std::vector<int> squares;
+      for (int file = from % 8 + file_steps[ray], rank = from / 8 + rank_steps[ray];
+           file >= 0 && file < 8 && rank >= 0 && rank < 8 && !(board.all_piece & (1ULL << (rank * 8 + file)));
+           file += file_steps[ray], rank += rank_steps[ray])
+        squares.push_back(rank * 8 + file);
+      std::sort(squares.begin(), squares.end());
+      for (int to : squares) expected.push_back(Move_Word(QUEEN, to, from, MOVE_QUIET, 0));
+    }
+  }
+  const int start = 200;
+  ASSERT_GT(start + expected.size(), 256u);
+  ASSERT_LE(start + expected.size(), 512u);
+  T_List list;
+  list.end_captures = list.end_list = start;
+  Generate_Quiet_White(&board, &list);
+  EXPECT_EQ(list.end_list, (start + expected.size()) % 256);
+  std::vector<int> entries(256);
+  for (size_t j = 0; j < expected.size(); ++j) entries[(start + j) % 256] = expected[j];
+  for (int i = 0; i < 256; ++i) {
+    if (i >= list.end_list && i < start) continue;  // outside the list
+    EXPECT_EQ(list.move[i], entries[i]) << "entry " << i;
+    EXPECT_EQ(list.score[i], 0) << "entry " << i;
+  }
+}
+
 TEST(Attack_Tests, ReturnTheFirstAttackerFound) {
   struct Case {
     const char* fen;

@@ -43,16 +43,55 @@ inline void Slider_Capture(u64 hits, const u8* victims, int piece, int s, T_Writ
   out.Add(piece, to, s, MOVE_CAPTURE, victim, Capture_Key(victim, piece));
 }
 
-// The empty squares a slider on s reaches along ray D, lowest first.
+// Number of squares in a set of at most seven (one ray). Without a
+// hardware popcount, the few bits are cleared one by one.
+inline int Ray_Count(u64 set) {
+#ifdef __POPCNT__
+  return __builtin_popcountll(set);
+#else
+  int count = 0;
+  for (; set; set &= set - 1) ++count;
+  return count;
+#endif
+}
+
+// Square step of one move along ray D.
+template <T_Direction D>
+constexpr int Ray_Step() {
+  constexpr int steps[8] = {8, -1, -8, 1, 9, 7, -9, -7};  // in T_Direction order
+  return steps[D];
+}
+
+// The empty squares a slider on s reaches along ray D, lowest first. They
+// form a run of equal steps, so the run's move words are written eight at a
+// time, with no branch on its length, and only its length is counted. Near
+// the end of a full list (boards of many queens), where eight entries could
+// leave the arrays, they are added one by one as the counts wrap.
 template <T_Direction D>
 inline void Slider_Quiet(const T_Bitboard* b, int piece, int s, T_Writer& out) {
-  u64 ray = Ray_Table<D>()[s];
-  u64 blockers = ray & b->all_piece;
-  if (blockers) {
-    int blocker = Nearest_Blocker<D>(blockers);
-    ray ^= Ray_Table<D>()[blocker] ^ square_bit[blocker];
+  const u64 ray = Ray_Table<D>()[s], blockers = ray & b->all_piece;
+  u64 reach;
+  if constexpr (Ray_Increases<D>()) {
+    reach = ray & ((blockers & (0 - blockers)) - 1);  // below the lowest blocker; all of the ray if none
+  } else {
+    const u64 highest = 0x8000000000000000ULL >> __builtin_clzll(blockers | 1);
+    reach = ray & ~(((highest << 1) - 1) & (0 - (u64)(blockers != 0)));  // above the highest blocker
   }
-  for (; ray; ray &= ray - 1) out.Add(piece, Bit_Scan_Forward(ray), s, MOVE_QUIET, 0, 0);
+  if (out.count > 256 - 8) {
+    for (; reach; reach &= reach - 1) out.Add(piece, Bit_Scan_Forward(reach), s, MOVE_QUIET, 0, 0);
+    return;
+  }
+  constexpr int step = Ray_Step<D>() > 0 ? Ray_Step<D>() : -Ray_Step<D>();
+  const int length = Ray_Count(reach);
+  const int lowest = Ray_Increases<D>() ? s + step : s - step * length;
+  const int first = Move_Word(piece, lowest, s, MOVE_QUIET, 0);
+  int* move = out.list->move + out.count;
+  int* score = out.list->score + out.count;
+  for (int k = 0; k < 8; ++k) {
+    move[k] = first + k * (step << 18);
+    score[k] = 0;
+  }
+  out.count = (u8)(out.count + length);
 }
 
 template <class Us>
