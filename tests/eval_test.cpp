@@ -225,10 +225,10 @@ TEST(Eval, ColourFlipSymmetryOnRealPositions) {
             << wrapping_asymmetric << " of them actually asymmetric\n";
 }
 
-// The pawn term is cached on the two pawn sets and the sides' phases: the
-// same pawns with other pieces (here the queens and rooks taken off, which
-// moves a side into its endgame) must not reuse an entry of another phase,
-// and a second look must give the same score as the first.
+// The pawn cache keeps both phases' terms of each side under the two pawn
+// sets: the same pawns with other pieces (here the queens and rooks taken
+// off, which moves a side into its endgame) must be scored in the new
+// phase, and a second look must give the same score as the first.
 TEST(Eval, PawnCacheGivesTheScoreComputedAfresh) {
   Eval_Init();
   int phase_changes = 0;

@@ -94,36 +94,37 @@ inline int Doubled_Files(u64 pawns) {
   return Count(doubled & 0xFF);
 }
 
+// A side's pawn term in both of its phases: [0] the middlegame one, while
+// the opponent's non-pawn material is above endgame_threshold, [1] the
+// endgame one. Only the square table and the passed bonus (endgame only)
+// differ between the two.
 template <class Us>
-int32_t Pawn_Term(const T_Bitboard* b, u16 their_material) {
+void Pawn_Terms(const T_Bitboard* b, int32_t terms[2]) {
   using Side = T_EvalSide<Us>;
   const u64 own_pawns = Us::Pieces(b)[PAWN];
   const u64 their_pawns = Us::Them::Pieces(b)[PAWN];
-  // The phase is the same for every pawn of a side, so the side's endgame
-  // flag is already 1 when the first pawn's passed bonus is looked at.
-  const bool endgame = their_material <= endgame_threshold;
-  const int8_t* placement = endgame ? pst_pawn_end : pst_pawn_middle;
-  const int passed_weight = endgame ? 1 : 0;
-  int32_t score = 0;
+  int32_t middle = 0, end = 0, both = 0;
   for (u64 pawns = own_pawns; pawns; pawns &= pawns - 1) {
     const int s = Bit_Scan_Forward(pawns), file = s & 7, index = Side::Pawn_Index(s);
-    score += placement[index];
+    middle += pst_pawn_middle[index];
+    end += pst_pawn_end[index];
     // An enemy pawn ahead on the pawn's own file cancels every bonus below.
     if (Side::ahead[s] & their_pawns) continue;
-    score += 2 * pawn_free_bonus;
+    both += 2 * pawn_free_bonus;
     int free_sides = (file == 0 || file == 7) ? 1 : 0;
     if (file != 7 && !(Side::ahead[s + 1] & their_pawns)) {
-      score += pawn_free_bonus;
+      both += pawn_free_bonus;
       ++free_sides;
     }
     if (file != 0 && !(Side::ahead[s - 1] & their_pawns)) {
-      score += pawn_free_bonus;
+      both += pawn_free_bonus;
       ++free_sides;
     }
-    if (free_sides == 2) score += passed_pawn_bonus[index] * passed_weight;
+    if (free_sides == 2) end += passed_pawn_bonus[index];
   }
-  score -= doubled_pawn_penalty * Doubled_Files(own_pawns);
-  return Us::sign * score;
+  both -= doubled_pawn_penalty * Doubled_Files(own_pawns);
+  terms[0] = Us::sign * (middle + both);
+  terms[1] = Us::sign * (end + both);
 }
 
 template <class Us>
@@ -137,18 +138,19 @@ int32_t Piece_Term(const T_Bitboard* b) {
   return Us::sign * score;
 }
 
-// The pawn term of both sides depends only on the two pawn sets and on each
-// side's phase, so a small cache of it returns the very same number. Every
-// entry holds its whole key; Eval_Init empties the cache, since the term also
-// reads the tables it sets.
+// Each side's pawn term depends only on the two pawn sets and on that
+// side's phase, so a small cache of it returns the very same numbers. An
+// entry holds its whole key and both phases' terms of each side: near the
+// endgame threshold one capture of a piece flips a phase, and the same
+// pawns come back under the other. Empty entries (no pawns, all terms 0)
+// are right as they stand, so Eval_Init empties the cache, since the terms
+// also read the tables it sets.
 struct T_PawnEntry {
   u64 white_pawns, black_pawns;
-  int32_t score;
-  u8 key_phases;  // PAWN_ENTRY_USED plus the endgame flag of each side
+  int32_t white_term[2], black_term[2];  // [1]: the side's endgame phase
 };
-constexpr u8 PAWN_ENTRY_USED = 4;
-constexpr int PAWN_CACHE_BITS = 13;  // 8192 entries, 192 KB: stays in the second-level cache
-T_PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
+constexpr int PAWN_CACHE_BITS = 13;  // 8192 entries, 256 KB, two to a cache line
+alignas(64) T_PawnEntry pawn_cache[1 << PAWN_CACHE_BITS];
 
 inline T_PawnEntry& Pawn_Entry(u64 white_pawns, u64 black_pawns) {
   const u64 mixed = (white_pawns ^ (black_pawns * 0x9E3779B97F4A7C15ULL)) * 0xBF58476D1CE4E5B9ULL;
@@ -157,14 +159,13 @@ inline T_PawnEntry& Pawn_Entry(u64 white_pawns, u64 black_pawns) {
 
 int32_t Cached_Pawns(const T_Bitboard* b, u16 white_material, u16 black_material) {
   const u64 white_pawns = b->white_piece[PAWN], black_pawns = b->black_piece[PAWN];
-  const u8 phases = PAWN_ENTRY_USED | (white_material <= endgame_threshold ? 1 : 0) |
-                    (black_material <= endgame_threshold ? 2 : 0);
   T_PawnEntry& entry = Pawn_Entry(white_pawns, black_pawns);
-  if (entry.key_phases == phases && entry.white_pawns == white_pawns && entry.black_pawns == black_pawns)
-    return entry.score;
-  const int32_t score = Eval_Pawns(b, white_material, black_material);
-  entry = {white_pawns, black_pawns, score, phases};
-  return score;
+  if (entry.white_pawns != white_pawns || entry.black_pawns != black_pawns) {
+    entry.white_pawns = white_pawns, entry.black_pawns = black_pawns;
+    Pawn_Terms<T_WhiteTraits>(b, entry.white_term);
+    Pawn_Terms<T_BlackTraits>(b, entry.black_term);
+  }
+  return entry.white_term[black_material <= endgame_threshold] + entry.black_term[white_material <= endgame_threshold];
 }
 
 }  // namespace
@@ -181,7 +182,10 @@ int32_t Eval_Kings(const T_Bitboard* board, u16 white_material, u16 black_materi
 }
 
 int32_t Eval_Pawns(const T_Bitboard* board, u16 white_material, u16 black_material) {
-  return Pawn_Term<T_WhiteTraits>(board, black_material) + Pawn_Term<T_BlackTraits>(board, white_material);
+  int32_t white[2], black[2];
+  Pawn_Terms<T_WhiteTraits>(board, white);
+  Pawn_Terms<T_BlackTraits>(board, black);
+  return white[black_material <= endgame_threshold] + black[white_material <= endgame_threshold];
 }
 
 int32_t Eval_Pieces(const T_Bitboard* board) {
