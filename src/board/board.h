@@ -43,6 +43,19 @@ struct T_Bitboard {
 inline u8 Bit_Scan_Forward(u64 set) { return (u8)__builtin_ctzll(set); }
 inline u8 Bit_Scan_Reverse(u64 set) { return (u8)(63 - __builtin_clzll(set)); }
 
+// Number of squares in a set. Without a hardware popcount the library call
+// is slower than clearing bits one by one for the small sets counted here
+// (pieces of one kind, shield squares, one file or ray).
+inline int Square_Count(u64 set) {
+#ifdef __POPCNT__
+  return __builtin_popcountll(set);
+#else
+  int count = 0;
+  for (; set; set &= set - 1) ++count;
+  return count;
+#endif
+}
+
 inline constexpr u8 File_Of(int square) { return (u8)(square & 7); }
 inline constexpr u8 Rank_Of(int square) { return (u8)(square >> 3); }
 

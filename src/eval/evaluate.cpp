@@ -6,19 +6,6 @@
 
 namespace {
 
-// Number of squares in a set. Without a hardware popcount the library call
-// is slower than clearing bits one by one for the small sets counted here
-// (pieces of one kind, shield squares, one file).
-inline int Count(u64 set) {
-#ifdef __POPCNT__
-  return __builtin_popcountll(set);
-#else
-  int count = 0;
-  for (; set; set &= set - 1) ++count;
-  return count;
-#endif
-}
-
 // The three squares in front of a king, taken by plain index arithmetic with
 // no file test: white s+7, s+8, s+9; black s-7, s-8, s-9. On the a- and
 // h-files one of the three lies at the other edge of the board (on the king's
@@ -61,11 +48,11 @@ template <class Us>
 u16 Non_Pawn_Material(const T_Bitboard* b) {
   const u64* pieces = Us::Pieces(b);
   u32 sum = 0;
-  for (int code = KNIGHT; code <= QUEEN; ++code) sum += (u32)Count(pieces[code]) * (u16)phase_value[code];
+  for (int code = KNIGHT; code <= QUEEN; ++code) sum += (u32)Square_Count(pieces[code]) * (u16)phase_value[code];
   // Pawns and kings weigh nothing in the engine's tables: counted only if
   // a weight says otherwise.
-  if (phase_value[PAWN]) sum += (u32)Count(pieces[PAWN]) * (u16)phase_value[PAWN];
-  if (phase_value[KING]) sum += (u32)Count(pieces[KING]) * (u16)phase_value[KING];
+  if (phase_value[PAWN]) sum += (u32)Square_Count(pieces[PAWN]) * (u16)phase_value[PAWN];
+  if (phase_value[KING]) sum += (u32)Square_Count(pieces[KING]) * (u16)phase_value[KING];
   return (u16)sum;
 }
 
@@ -75,7 +62,7 @@ int32_t King_Term(const T_Bitboard* b, u16 their_material) {
   if (!king) return 0;
   const int s = Bit_Scan_Forward(king);
   if (their_material > endgame_threshold) {
-    const int empty = 3 - Count(T_EvalSide<Us>::shield[s] & Us::All(b));
+    const int empty = 3 - Square_Count(T_EvalSide<Us>::shield[s] & Us::All(b));
     return Us::sign * (pst_king_middle[s] - king_shield_penalty * empty);
   }
   return Us::sign * pst_king_end[s];
@@ -91,7 +78,7 @@ inline int Doubled_Files(u64 pawns) {
   doubled |= doubled >> 32;
   doubled |= doubled >> 16;
   doubled |= doubled >> 8;
-  return Count(doubled & 0xFF);
+  return Square_Count(doubled & 0xFF);
 }
 
 // A side's pawn term in both of its phases: [0] the middlegame one, while
@@ -199,7 +186,7 @@ u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
   up ^= ray_north[Bit_Scan_Forward((up & occupied) | (1ULL << 63))];
   u64 down = ray_south[square];
   down ^= ray_south[Bit_Scan_Reverse((down & occupied) | 1)];
-  return (u8)Count((up | down) & ~own);
+  return (u8)Square_Count((up | down) & ~own);
 }
 
 namespace {
@@ -224,7 +211,7 @@ int32_t Eval_Material(const T_Bitboard* board) {
   if (board->white_piece[KING]) material += value_king;
   if (board->black_piece[KING]) material -= value_king;
   for (int code = PAWN; code <= QUEEN; ++code)
-    material += piece_value[code] * (Count(board->white_piece[code]) - Count(board->black_piece[code]));
+    material += piece_value[code] * (Square_Count(board->white_piece[code]) - Square_Count(board->black_piece[code]));
   return material;
 }
 

@@ -43,18 +43,6 @@ inline void Slider_Capture(u64 hits, const u8* victims, int piece, int s, T_Writ
   out.Add(piece, to, s, MOVE_CAPTURE, victim, Capture_Key(victim, piece));
 }
 
-// Number of squares in a set of at most seven (one ray). Without a
-// hardware popcount, the few bits are cleared one by one.
-inline int Ray_Count(u64 set) {
-#ifdef __POPCNT__
-  return __builtin_popcountll(set);
-#else
-  int count = 0;
-  for (; set; set &= set - 1) ++count;
-  return count;
-#endif
-}
-
 // Square step of one move along ray D.
 template <T_Direction D>
 constexpr int Ray_Step() {
@@ -82,7 +70,7 @@ inline void Slider_Quiet(const T_Bitboard* b, int piece, int s, T_Writer& out) {
     return;
   }
   constexpr int step = Ray_Step<D>() > 0 ? Ray_Step<D>() : -Ray_Step<D>();
-  const int length = Ray_Count(reach);
+  const int length = Square_Count(reach);
   const int lowest = Ray_Increases<D>() ? s + step : s - step * length;
   const int first = Move_Word(piece, lowest, s, MOVE_QUIET, 0);
   int* move = out.list->move + out.count;
