@@ -14,7 +14,8 @@ namespace {
 
 // The last ply is counted in bulk: the legality filter judges most moves
 // without making them; king moves, en passant and moves of pinned pieces
-// are made and tested as on every other ply.
+// are made and tested. The other plies make what the filter does not rule
+// out and test the king only where it asks, as the search does.
 template <class Us>
 u64 Count_Legal(T_Bitboard* b, const T_List& list) {
   const T_LegalityFilter filter = Legality_Filter<Us>(b);
@@ -27,7 +28,7 @@ u64 Count_Legal(T_Bitboard* b, const T_List& list) {
       continue;
     }
     Make_Move<Us>(b, &undo, &list, (u8)i);
-    if (!King_Attacked<Us>(b)) ++total;
+    if (!King_In_Check<Us>(b)) ++total;
     Unmake_Move<Us>(b, (u8)i, &undo, &list);
   }
   return total;
@@ -41,10 +42,13 @@ u64 Perft_Colour(T_Bitboard* b, int depth) {
   Generate_Captures<Us>(b, &list);
   Generate_Quiet<Us>(b, &list);
   if (depth <= 1) return Count_Legal<Us>(b, list);
+  const T_LegalityFilter filter = Legality_Filter<Us>(b);
   u64 total = 0;
   for (int i = 0; i < list.end_list; ++i) {
+    const T_Legality legality = Legality(list.move[i], filter);
+    if (legality == MOVE_ILLEGAL) continue;
     Make_Move<Us>(b, &undo, &list, (u8)i);
-    if (!King_Attacked<Us>(b)) total += Perft_Colour<Them>(b, depth - 1);
+    if (legality == MOVE_LEGAL || !King_In_Check<Us>(b)) total += Perft_Colour<Them>(b, depth - 1);
     Unmake_Move<Us>(b, (u8)i, &undo, &list);
   }
   return total;
