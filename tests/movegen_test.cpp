@@ -262,6 +262,32 @@ TEST(Attack_Tests, ReturnTheFirstAttackerFound) {
 
 // A FEN may leave out a king; nothing may crash and the side without a king
 // is never attacked.
+// The castling squares c to g of each back rank: the castling test's
+// Square_Attacked and the named back-rank tests agree, over real positions
+// and the same positions with every pawn taken off (more open lines).
+TEST(Attack_Tests, CastlingSquaresAttackedAsTheBackRankTestsSay) {
+  std::ifstream file(TEST_DATA_DIR "/real_positions.fen");
+  ASSERT_TRUE(file);
+  int attacked = 0, tested = 0;
+  for (std::string fen; std::getline(file, fen);) {
+    std::string placement = fen.substr(0, fen.find(' '));
+    for (char& c : placement)
+      if (c == 'p' || c == 'P') c = '1';  // an empty square: the FEN reader adds up digits
+    const T_Bitboard boards[2] = {From_Fen(fen), From_Fen(placement + fen.substr(fen.find(' ')))};
+    for (const T_Bitboard& b : boards)
+      for (int file_index = 2; file_index <= 6; ++file_index) {
+        const int white_square = file_index, black_square = 56 + file_index;
+        const bool by_black = Back_Rank_Attacked_By_Black(&b, white_square) != 0;
+        const bool by_white = Back_Rank_Attacked_By_White(&b, black_square) != 0;
+        EXPECT_EQ(Square_Attacked<T_WhiteTraits>(&b, white_square), by_black) << fen << " square " << white_square;
+        EXPECT_EQ(Square_Attacked<T_BlackTraits>(&b, black_square), by_white) << fen << " square " << black_square;
+        attacked += by_black + by_white;
+        tested += 2;
+      }
+  }
+  EXPECT_GT(attacked, tested / 10);
+}
+
 TEST(Attack_Tests, SideWithoutKing) {
   T_Bitboard b = From_Fen("4k3/8/8/8/8/8/4P3/8 w - - 0 1");
   EXPECT_EQ(White_King_Attacked(&b), 0);

@@ -139,19 +139,24 @@ inline T_Legality Legality(int move, const T_LegalityFilter& filter) {
   return ((filter.evasions >> Move_To(move)) & 1) ? MOVE_LEGAL : MOVE_ILLEGAL;
 }
 
-// The same answer as King_Attacked's, as a truth value: each line of the king
-// is looked at in one piece instead of ray by ray.
+// Whether the opponent of Us attacks square q (as a king of Us standing
+// there would be attacked): each line of q is looked at in one piece
+// instead of ray by ray.
 template <class Us>
-[[gnu::always_inline]] inline bool King_In_Check(const T_Bitboard* b) {
+[[gnu::always_inline]] inline bool Square_Attacked(const T_Bitboard* b, int q) {
   using namespace attacks_detail;
-  const u64 king = Us::Pieces(b)[KING];
-  if (!king) return false;
-  const int k = Bit_Scan_Forward(king);
   const u64* them = Us::Them::Pieces(b);
   const u64 straight = them[ROOK] | them[QUEEN], diagonal = them[BISHOP] | them[QUEEN];
-  if ((straight_lines[k] & straight) && (Straight_Reach(k, b->all_piece) & straight)) return true;
-  if ((diagonal_lines[k] & diagonal) && (Diagonal_Reach(k, b->all_piece) & diagonal)) return true;
-  return ((knight_moves[k] & them[KNIGHT]) | (king_moves[k] & them[KING]) | (Pawn_Checks<Us>()[k] & them[PAWN])) != 0;
+  if ((straight_lines[q] & straight) && (Straight_Reach(q, b->all_piece) & straight)) return true;
+  if ((diagonal_lines[q] & diagonal) && (Diagonal_Reach(q, b->all_piece) & diagonal)) return true;
+  return ((knight_moves[q] & them[KNIGHT]) | (king_moves[q] & them[KING]) | (Pawn_Checks<Us>()[q] & them[PAWN])) != 0;
+}
+
+// The same answer as King_Attacked's, as a truth value.
+template <class Us>
+[[gnu::always_inline]] inline bool King_In_Check(const T_Bitboard* b) {
+  const u64 king = Us::Pieces(b)[KING];
+  return king && Square_Attacked<Us>(b, Bit_Scan_Forward(king));
 }
 
 inline u8 White_King_Attacked(const T_Bitboard* b) { return King_Attacked<T_WhiteTraits>(b); }

@@ -229,8 +229,10 @@ inline u8 Back_Rank_Attacked(const T_Bitboard* b, int q) {
   return 0;
 }
 
-// The engine's named per-colour tests; the generators call
-// Back_Rank_Attacked<Them> directly, so nothing in the engine calls these.
+// The engine's named per-colour tests. The castling test asks only whether
+// a square is attacked, and Square_Attacked gives that answer with each line
+// looked at in one piece, so nothing in the engine calls these; a test holds
+// the two to the same answers.
 inline u8 Back_Rank_Attacked_By_Black(const T_Bitboard* b, int q) { return Back_Rank_Attacked<T_BlackTraits>(b, q); }
 inline u8 Back_Rank_Attacked_By_White(const T_Bitboard* b, int q) { return Back_Rank_Attacked<T_WhiteTraits>(b, q); }
 
@@ -238,19 +240,17 @@ inline u8 Back_Rank_Attacked_By_White(const T_Bitboard* b, int q) { return Back_
 // king and rook on their home squares.
 template <class Us>
 inline bool Can_Castle_Long(const T_Bitboard* b) {
-  using Them = typename Us::Them;
   constexpr u64 long_path =
       square_bit[Us::long_rook_home + 1] | square_bit[Us::long_rook_home + 2] | square_bit[Us::long_rook_home + 3];
-  return Us::Castle_Long(b) && !(b->all_piece & long_path) && !Back_Rank_Attacked<Them>(b, Us::long_king_target) &&
-         !Back_Rank_Attacked<Them>(b, Us::long_rook_target) && !Back_Rank_Attacked<Them>(b, Us::king_home);
+  return Us::Castle_Long(b) && !(b->all_piece & long_path) && !Square_Attacked<Us>(b, Us::long_king_target) &&
+         !Square_Attacked<Us>(b, Us::long_rook_target) && !Square_Attacked<Us>(b, Us::king_home);
 }
 
 template <class Us>
 inline bool Can_Castle_Short(const T_Bitboard* b) {
-  using Them = typename Us::Them;
   constexpr u64 short_path = square_bit[Us::short_rook_home - 2] | square_bit[Us::short_rook_home - 1];
-  return Us::Castle_Short(b) && !(b->all_piece & short_path) && !Back_Rank_Attacked<Them>(b, Us::king_home) &&
-         !Back_Rank_Attacked<Them>(b, Us::short_rook_target) && !Back_Rank_Attacked<Them>(b, Us::short_king_target);
+  return Us::Castle_Short(b) && !(b->all_piece & short_path) && !Square_Attacked<Us>(b, Us::king_home) &&
+         !Square_Attacked<Us>(b, Us::short_rook_target) && !Square_Attacked<Us>(b, Us::short_king_target);
 }
 
 // Appends one move, its type as its ordering key. The generators write
