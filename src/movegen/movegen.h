@@ -62,8 +62,10 @@ inline void Slider_Quiet(const T_Bitboard* b, int piece, int s, T_Writer& out) {
   if constexpr (Ray_Increases<D>()) {
     reach = ray & ((blockers & (0 - blockers)) - 1);  // below the lowest blocker; all of the ray if none
   } else {
+    // From the highest blocker up (all of the ray if none: the scan then
+    // lands on a1), less the blocker itself.
     const u64 highest = 0x8000000000000000ULL >> __builtin_clzll(blockers | 1);
-    reach = ray & ~(((highest << 1) - 1) & (0 - (u64)(blockers != 0)));  // above the highest blocker
+    reach = ray & ~(highest - 1) & ~blockers;
   }
   if (out.count > 256 - 8) {
     for (; reach; reach &= reach - 1) out.Add(piece, Bit_Scan_Forward(reach), s, MOVE_QUIET, 0, 0);
