@@ -1,11 +1,14 @@
 #include "control/deepening.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "control/limits.h"
 #include "control/move_text.h"
+#include "control/options.h"
 #include "control/polling.h"
 #include "control/search_moves.h"
+#include "control/strength.h"
 #include "eval/evaluate.h"
 #include "hash/zobrist.h"
 #include "movegen/movegen.h"
@@ -19,13 +22,6 @@ u64 search_total_nodes;
 
 namespace {
 
-// The result of a root iteration: what "bestmove" and "info" report.
-struct T_Result {
-  int score;  // white-relative
-  u8 from, to;
-  T_PV line;
-};
-
 // Full moves to the mate whose ply the score `s` (side to move's view)
 // encodes: positive when the side to move mates, negative when it is mated.
 int Mate_In_Moves(int s) {
@@ -36,12 +32,13 @@ int Mate_In_Moves(int s) {
 bool Is_Mate_Score(int s) { return s > MATE_THRESHOLD || s < -MATE_THRESHOLD; }
 
 // `s` is the score seen from the side to move; `milliseconds` the time since
-// "go".
-void Print_Info(u8 depth, int s, const T_PV& line, u64 nodes, double duration, int32_t milliseconds) {
+// "go"; `multipv` the line's number when several are reported, else 0.
+void Print_Info(u8 depth, int s, const T_PV& line, u64 nodes, double duration, int32_t milliseconds, int multipv) {
   const int length = line.length;
-  char text[128 + 6 * (MAX_PLY + 1)];
+  char text[160 + 6 * (MAX_PLY + 1)];
   int n = std::snprintf(text, 128, "info  nps %d depth %d seldepth %d", (int32_t)(u32)(u64)(int64_t)(nodes / duration),
                         depth, length);
+  if (multipv) n += std::snprintf(text + n, 32, " multipv %d", multipv);
   if (Is_Mate_Score(s)) n += std::snprintf(text + n, 64, " score mate %d", Mate_In_Moves(s));
   else n += std::snprintf(text + n, 64, " score cp %d", s);
   n += std::snprintf(text + n, 64, " nodes %d time %d pv ", (int32_t)(u32)nodes, milliseconds);
@@ -72,44 +69,95 @@ int First_Legal_Move(T_Bitboard* b, T_List* list) {
   return 0;
 }
 
-// Does the iteration just searched give the search's result? One cut short
-// by the stop flag searched only some root moves; see
-// Stopped_Iteration_Stands.
-bool Iteration_Result_Stands(const T_Bitboard* b, int score, bool have_result, const T_Result& last) {
+int Legal_Move_Count(T_Bitboard* b, T_List* list) {
+  int count = 0;
+  for (int i = 0; i < list->end_list; ++i) count += Root_Move_Legal(b, list, (u8)i);
+  return count;
+}
+
+int Side_Score(const T_Bitboard* b, int white_score) { return b->colour_move ? white_score : -white_score; }
+
+// Does the iteration just searched give the first line? One cut short by
+// the stop flag searched only some root moves; see Stopped_Iteration_Stands.
+bool Iteration_Result_Stands(const T_Bitboard* b, int score, bool have_result, const T_RootMove& last) {
   if (!search_context.stop_search || !root_outcome.legal_move) return true;
   if (root_outcome.completed_moves == 0) return false;
-  return !have_result || Stopped_Iteration_Stands(b->colour_move, pv_best.move[0], score, last.line.move[0], last.score);
+  return !have_result || Stopped_Iteration_Stands(b->colour_move, pv_best.move[0], score, last.line.move[0],
+                                                  Side_Score(b, last.score));
 }
 
-void Set_Up_Polling(const T_Limits& limits) {
+void Set_Up_Polling(T_Limits* limits) {
   search_hooks = {Poll_Input_And_Clock, Report_Currmove};
-  search_context.time_limit = limits.iteration_limit;
+  search_context.time_limit = limits->iteration_limit;
   search_context.node_poll = 0;
   search_context.stop_search = 0;
-  search_limit = limits.search_limit;
-  end_of_input_stops = limits.end_of_input_stops;
+  search_limit = limits->search_limit;
+  end_of_input_stops = limits->end_of_input_stops;
+  stop_received = false;
+  limits_start = search_start;
+  active_limits = limits;
 }
 
-// Takes the iteration's result where it stands, and leaves the search's
-// result in the context and in pv_best, where the next iteration and
-// "bestmove" find it.
-void Keep_Result(T_Bitboard* b, T_List* list, int score, T_Result* result, bool* have_result) {
-  T_SearchContext* ctx = &search_context;
-  if (Iteration_Result_Stands(b, score, *have_result, *result)) {
-    *result = {score, ctx->best_from, ctx->best_to, {}};
-    PV_Save(&result->line);
+// The lines of the search: the iteration's, best first, and those of the
+// last iteration that finished every line, which the strength limit
+// chooses among and which order the next iteration's further lines.
+T_RootMove lines[MULTIPV_MAX];
+T_RootMove finished_lines[MULTIPV_MAX];
+int finished_count;
+
+// Takes the first line of the iteration where it stands into lines[0].
+void Keep_First_Line(T_Bitboard* b, T_List* list, int score, u8 depth, bool* have_result) {
+  T_RootMove* first = &lines[0];
+  if (Iteration_Result_Stands(b, score, *have_result, *first)) {
+    *first = {pv_best.move[0], Side_Score(b, score), !search_context.stop_search, {}, depth};
+    PV_Save(&first->line);
     *have_result = true;
   } else if (!*have_result) {
     // Nothing was searched to the end: play a legal move, claim no score.
     const int move = First_Legal_Move(b, list);
-    *result = {0, Move_From(move), Move_To(move), {}};
-    result->line.move[0] = move;
-    result->line.length = 1;
+    *first = {move, 0, false, {}, depth};
+    first->line.move[0] = move;
+    first->line.length = 1;
     *have_result = true;
   }
-  ctx->best_from = result->from;
-  ctx->best_to = result->to;
-  PV_Restore(&result->line);
+}
+
+// The further lines of an iteration whose first line finished: line k is
+// the best of the root moves that lines 1 to k - 1 do not hold. Returns the
+// number of lines finished; a line cut short by a stop has no value.
+int Search_Further_Lines(T_Bitboard* b, const T_List* list, u8 depth, int line_count) {
+  T_SearchContext* ctx = &search_context;
+  int done = 1;
+  for (; done < line_count && !ctx->stop_search; ++done) {
+    T_List rest;
+    rest.end_captures = rest.end_list = 0;
+    for (int i = 0; i < list->end_list; ++i) {
+      bool taken = false;
+      for (int k = 0; k < done; ++k) taken |= list->move[i] == lines[k].move;
+      if (taken) continue;
+      rest.move[rest.end_list] = list->move[i];
+      rest.score[rest.end_list++] = list->score[i];
+      if (i < list->end_captures) rest.end_captures = rest.end_list;
+    }
+    const int hint = done < finished_count ? finished_lines[done].move : 0;
+    const int v = b->colour_move ? Root_Line_White(ctx, &rest, b, depth, hint) : Root_Line_Black(ctx, &rest, b, depth, hint);
+    if (ctx->stop_search || !root_outcome.legal_move) break;
+    T_RootMove found = {pv_best.move[0], Side_Score(b, v), true, {}, depth};
+    PV_Save(&found.line);
+    // Kept best first: a line found better than one before it (the tree
+    // differs from line to line) moves ahead of it.
+    int k = done;
+    for (; k > 0 && found.score > lines[k - 1].score; --k) lines[k] = lines[k - 1];
+    lines[k] = found;
+  }
+  return done;
+}
+
+// The line the search answers with: the first, or under the strength limit
+// one drawn among the last iteration that finished every line.
+const T_RootMove& Chosen_Line(const T_StrengthPlan& plan) {
+  if (plan.lines <= 1 || finished_count == 0) return lines[0];
+  return finished_lines[Pick_Line(finished_lines, finished_count, plan.temperature)];
 }
 
 void Print_Bestmove(bool legal_move) {
@@ -118,12 +166,26 @@ void Print_Bestmove(bool legal_move) {
     std::printf("bestmove 0000\n");  // the null move: nothing can be played
     return;
   }
-  char first_move[8];  // the promotion letter comes from the line's first move
+  char first_move[8], ponder_text[16] = "";  // the promotion letter comes from the line's first move
   Write_Move_Text(pv_best.move[0], true, first_move);
-  std::printf("bestmove %c%c%c%c%s\n", 'a' + ctx->best_from % 8, '1' + ctx->best_from / 8, 'a' + ctx->best_to % 8,
-              '1' + ctx->best_to / 8, first_move + 4);
+  if (engine_options.ponder && pv_best.length >= 2) {
+    std::memcpy(ponder_text, " ponder ", 8);
+    Write_Move_Text(pv_best.move[1], true, ponder_text + 8);
+  }
+  std::printf("bestmove %c%c%c%c%s%s\n", 'a' + ctx->best_from % 8, '1' + ctx->best_from / 8, 'a' + ctx->best_to % 8,
+              '1' + ctx->best_to / 8, first_move + 4, ponder_text);
   if (ctx->best_from != Move_From(pv_best.move[0])) std::printf("ERROR from(Deepening)\n");
   if (ctx->best_to != Move_To(pv_best.move[0])) std::printf("ERROR to(Deepening)\n");
+}
+
+// The limits a "go ponder" searches with until "ponderhit": those of its
+// line without the clock, ended only by "stop", the end of input or
+// "ponderhit".
+T_Limits Ponder_Limits(const T_Limits& after_hit) {
+  T_Limits limits = after_hit;
+  limits.time_budget = limits.iteration_limit = limits.search_limit = -1.0;
+  limits.wait_for_stop = limits.end_of_input_stops = true;
+  return limits;
 }
 
 }  // namespace
@@ -139,8 +201,13 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
   // Set-up: limits, a clean context, material and key from scratch, the key
   // history of the line, and the root list, generated once.
   search_start = Clock_Milliseconds();
-  const T_Limits limits = Derive_Limits(go, b->colour_move != 0, game_keys_count);
-  Set_Up_Polling(limits);
+  limits_after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count);
+  T_StrengthPlan plan = {NO_NODE_LIMIT, 1, 0};
+  if (engine_options.limit_strength) plan = Strength_Plan(engine_options.elo);
+  if (plan.node_budget < limits_after_ponderhit.node_limit) limits_after_ponderhit.node_limit = plan.node_budget;
+  pondering = go.ponder && engine_options.ponder;
+  T_Limits limits = pondering ? Ponder_Limits(limits_after_ponderhit) : limits_after_ponderhit;
+  Set_Up_Polling(&limits);
   Material_From_Scratch(b);
   const int test_eval = b->eval;
   Hash_Key_From_Scratch(b);
@@ -149,8 +216,17 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
   T_List list;
   Generate_All(b, &list);
   if (go.search_moves) Keep_Search_Moves(b, &list, go.search_moves);
+  // The lines to search: those asked for, or more for the strength limit
+  // to choose among; never more than there are moves. One line is the
+  // single-line search exactly.
+  const int reported_lines = engine_options.multipv;
+  int line_count = reported_lines > plan.lines ? reported_lines : plan.lines;
+  if (line_count > 1) {
+    const int legal_count = Legal_Move_Count(b, &list);
+    if (line_count > legal_count) line_count = legal_count > 0 ? legal_count : 1;
+  }
+  finished_count = 0;
 
-  T_Result result{0, 0, 0, {}};
   bool have_result = false, ended = false, legal_move = true;
   u64 searched = 0;  // counted nodes of the finished iterations
   for (u8 d = 1; d <= limits.depth_limit && !ended && !ctx->stop_search; ++d) {
@@ -158,26 +234,51 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
     ctx->node_limit = limits.node_limit == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_limit - searched;
     iteration_start = Clock_Milliseconds();
     const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
+    legal_move = root_outcome.legal_move;
+    Keep_First_Line(b, &list, score, d, &have_result);
+    int done = 1;
+    if (legal_move && !ctx->stop_search && line_count > 1) done = Search_Further_Lines(b, &list, d, line_count);
     clock_now = Clock_Milliseconds();
     double duration = (clock_now - iteration_start) / 1000.0;
     if (duration < 0.01) duration = 0.01;
     elapsed = duration;
     search_total_nodes += ctx->nodes;
     searched += ctx->nodes;
-    legal_move = root_outcome.legal_move;
-    Keep_Result(b, &list, score, &result, &have_result);
+    if (done == line_count && lines[0].exact) {
+      for (int k = 0; k < done; ++k) finished_lines[k] = lines[k];
+      finished_count = done;
+    }
+    // The search's result stays in the context and in pv_best, where the
+    // next iteration and "bestmove" find it.
+    ctx->best_from = Move_From(lines[0].move);
+    ctx->best_to = Move_To(lines[0].move);
+    PV_Restore(&lines[0].line);
 
     if (b->eval != test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
     if (b->hash_key != test_hash) Print_Hash_Error();
-    const int s = b->colour_move ? result.score : -result.score;
-    Print_Info(d, s, result.line, ctx->nodes, duration, clock_now - search_start);
-    ended = Score_Ends_Search(s, limits.mate_goal);
-    if (limits.time_budget != -1.0 && limits.time_budget < duration && d >= 2) break;
-    if (limits.search_limit > 0 && Search_Seconds() > limits.search_limit) break;
+    const int shown = done < reported_lines ? done : reported_lines;
+    for (int k = 0; k < shown; ++k)
+      Print_Info(d, lines[k].score, lines[k].line, ctx->nodes, duration, clock_now - search_start,
+                 reported_lines > 1 ? k + 1 : 0);
+    ended = Score_Ends_Search(lines[0].score, limits.mate_goal);
+    // After a "ponderhit" the clock counts from it, not from the start of
+    // the iteration or the search.
+    double counted = Limit_Seconds(iteration_start);
+    if (counted < 0.01) counted = 0.01;
+    if (limits.time_budget != -1.0 && limits.time_budget < counted && d >= 2) break;
+    clock_now = Clock_Milliseconds();
+    if (limits.search_limit > 0 && Limit_Seconds(search_start) > limits.search_limit) break;
   }
-  if (limits.wait_for_stop && !ctx->stop_search) Wait_For_Stop();
+  if (!stop_received) Wait_For_Release();
+  pondering = false;
 
   ctx->node_limit = NO_NODE_LIMIT;  // the searches run on their own between "go"s (tests, tools)
   if (b->hash_key != test_hash) Print_Hash_Error();
+  if (legal_move && plan.lines > 1) {
+    const T_RootMove& chosen = Chosen_Line(plan);
+    ctx->best_from = Move_From(chosen.move);
+    ctx->best_to = Move_To(chosen.move);
+    PV_Restore(&chosen.line);
+  }
   Print_Bestmove(legal_move);
 }

@@ -12,6 +12,7 @@ inline constexpr int NO_MATE_GOAL = -1;
 struct T_GoValues {
   u8 depth = 0;
   u8 infinite = 0;
+  bool ponder = false;  // "ponder": think on the opponent's time (only with the Ponder option)
   double white_time = -1.0, black_time = -1.0, time_per_move = -1.0;
   u64 nodes = NO_NODE_LIMIT;  // at least 1 when given
   int mate = NO_MATE_GOAL;    // moves, 0 or more when given

@@ -13,10 +13,16 @@ double elapsed;
 int32_t search_start;
 double search_limit = -1.0;
 bool end_of_input_stops;
+bool poll_reads_input = true;
+bool stop_received;
+int32_t limits_start;
+bool pondering;
+T_Limits* active_limits;
+T_Limits limits_after_ponderhit;
 
 namespace {
 
-enum class T_SearchLine { OTHER, STOP, END_OF_INPUT };
+enum class T_SearchLine { OTHER, STOP, END_OF_INPUT, PONDERHIT };
 
 // The line read during a search: a buffer of its own, so that the command
 // line that started the search stays as it was.
@@ -24,7 +30,8 @@ char poll_line[LINE_CAPACITY];
 
 // Reads one line (waiting for it if need be) and acts on it as a running
 // search does. Every "isready" must be answered, also during a search; any
-// line but "quit", "stop" and "isready" is dropped.
+// line but "quit", "stop", "isready" and, while pondering, "ponderhit" is
+// dropped.
 T_SearchLine Take_Search_Line(char* line) {
   if (!Read_Line(line)) {
     line[0] = '\0';
@@ -35,27 +42,49 @@ T_SearchLine Take_Search_Line(char* line) {
     std::exit(1);
   }
   if (std::strcmp(line, "isready") == 0) std::printf("readyok \n\n");
+  if (pondering && std::strcmp(line, "ponderhit") == 0) return T_SearchLine::PONDERHIT;
   return std::strcmp(line, "stop") == 0 ? T_SearchLine::STOP : T_SearchLine::OTHER;
+}
+
+// The opponent played the expected move: the search goes on under the
+// clock it was given, whose time counts from now.
+void Apply_Ponderhit() {
+  pondering = false;
+  *active_limits = limits_after_ponderhit;
+  limits_start = Clock_Milliseconds();
+  search_context.time_limit = active_limits->iteration_limit;
+  search_limit = active_limits->search_limit;
+  end_of_input_stops = active_limits->end_of_input_stops;
+}
+
+// Acts on a line read during a search; true when it releases the search.
+bool Take_Line_Effect(T_SearchLine line) {
+  if (line == T_SearchLine::PONDERHIT) Apply_Ponderhit();
+  if (line == T_SearchLine::STOP || (line == T_SearchLine::END_OF_INPUT && end_of_input_stops)) {
+    stop_received = true;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-double Search_Seconds() { return (Clock_Milliseconds() - search_start) / 1000.0; }
+double Limit_Seconds(int32_t start) { return (clock_now - (start > limits_start ? start : limits_start)) / 1000.0; }
 
 void Poll_Input_And_Clock(T_SearchContext* context) {
-  if (Input_Waiting() != 0) {
-    const T_SearchLine line = Take_Search_Line(poll_line);
-    if (line == T_SearchLine::STOP || (line == T_SearchLine::END_OF_INPUT && end_of_input_stops))
-      context->stop_search = 1;
-  }
+  if (poll_reads_input && Input_Waiting() != 0 && Take_Line_Effect(Take_Search_Line(poll_line)))
+    context->stop_search = 1;
   clock_now = Clock_Milliseconds();
   elapsed = (clock_now - iteration_start) / 1000.0;
   if (elapsed < 0.01) elapsed = 0.01;
-  if (context->time_limit > 0 && elapsed > context->time_limit) context->stop_search = 1;
-  if (search_limit > 0 && (clock_now - search_start) / 1000.0 > search_limit) context->stop_search = 1;
+  if (context->time_limit > 0 && Limit_Seconds(iteration_start) > context->time_limit) context->stop_search = 1;
+  if (search_limit > 0 && Limit_Seconds(search_start) > search_limit) context->stop_search = 1;
 }
 
-void Wait_For_Stop() {
-  while (Take_Search_Line(poll_line) == T_SearchLine::OTHER) {
+void Wait_For_Release() {
+  while (!stop_received && (pondering || active_limits->wait_for_stop)) {
+    const T_SearchLine line = Take_Search_Line(poll_line);
+    Take_Line_Effect(line);
+    if (line == T_SearchLine::END_OF_INPUT) break;  // nothing more can come
   }
 }

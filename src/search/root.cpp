@@ -22,8 +22,13 @@ int Child_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int beta, u8 de
                     : Search_White(ctx, b, alpha, beta, depth, 1, type, on_pv, in_check, 0);
 }
 
-template <class Us>
-int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
+// `further_line`: the search of a further line of several, on a list
+// without the moves of the lines before it. Its `first_move` (the last
+// iteration's move of this line, 0 for none) is searched first in place of
+// the table's move, and it stores nothing in the root's table entry, which
+// keeps the first line's move for the next iteration.
+template <class Us, bool further_line>
+int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth, int first_move) {
   using Them = typename Us::Them;
   // Step 1. Set up.
   int best = Us::colour ? -SCORE_INFINITE : SCORE_INFINITE;
@@ -38,7 +43,9 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
   // their place in the list), then the table's move, the last iteration's
   // best while its entry holds it, to the front.
   Sort_By_Score(list);
-  if (hash_table[entry].move_check == check) {
+  if constexpr (further_line) {
+    Move_To_Place(list, first_move, 0);
+  } else if (hash_table[entry].move_check == check) {
     u8 status;
     Hash_Move_First(list, entry, &status);
   }
@@ -101,8 +108,10 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
       raised = true;
       PV_Save(&line);
       if (v != pv_best.score) std::printf(Us::colour ? "ERROR white value\n" : "ERROR black value\n");
-      Hash_Store_Move(entry, check, depth, list, place);
-      Hash_Store_Score(entry, check, depth, v, HASH_EXACT);
+      if constexpr (!further_line) {
+        Hash_Store_Move(entry, check, depth, list, place);
+        Hash_Store_Score(entry, check, depth, v, HASH_EXACT);
+      }
     }
     ++number;
   }
@@ -126,9 +135,17 @@ int Root(T_SearchContext* ctx, T_List* list, T_Bitboard* b, u8 depth) {
 }  // namespace
 
 int Root_White(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth) {
-  return Root<T_WhiteTraits>(context, list, position, depth);
+  return Root<T_WhiteTraits, false>(context, list, position, depth, 0);
 }
 
 int Root_Black(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth) {
-  return Root<T_BlackTraits>(context, list, position, depth);
+  return Root<T_BlackTraits, false>(context, list, position, depth, 0);
+}
+
+int Root_Line_White(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth, int first_move) {
+  return Root<T_WhiteTraits, true>(context, list, position, depth, first_move);
+}
+
+int Root_Line_Black(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth, int first_move) {
+  return Root<T_BlackTraits, true>(context, list, position, depth, first_move);
 }

@@ -16,6 +16,11 @@ int Search_Black(T_SearchContext* context, T_Bitboard* position, int alpha, int 
 // line in pv_best and the best move's squares in the context.
 int Root_White(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth);
 int Root_Black(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth);
+// The same for a further line of several: `list` holds the root moves less
+// those of the lines before it; `first_move` (0: none) is searched first, and
+// the root's table entry is left to the first line.
+int Root_Line_White(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth, int first_move);
+int Root_Line_Black(T_SearchContext* context, T_List* list, T_Bitboard* position, u8 depth, int first_move);
 
 // What the last root iteration achieved.
 struct T_RootOutcome {

@@ -6,12 +6,23 @@
 
 #include "platform/platform.h"
 #include "control/deepening.h"
+#include "control/limits.h"
+#include "control/polling.h"
 #include "uci/bench_positions.h"
 #include "uci/dispatcher.h"
 
 int Bench(int depth) {
-  // The engine's own output goes to the null device; the summary to the terminal.
+  // The search goes no deeper than its cap: a deeper bench would search
+  // less than it says.
+  if (depth < 1 || depth > DEPTH_CAP) {
+    std::fprintf(stderr, "bench: the depth must be 1 to %d\n", DEPTH_CAP);
+    return 2;
+  }
+  // The engine's own output goes to the null device; the summary to the
+  // terminal. The searches read no input: the node total never depends on
+  // what standard input holds.
   const int terminal = Silence_Standard_Output();
+  poll_reads_input = false;
 
   const auto start = std::chrono::steady_clock::now();
   u64 total_nodes = 0;
@@ -26,6 +37,7 @@ int Bench(int depth) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+  poll_reads_input = true;
   Restore_Standard_Output(terminal);
   Setup_Standard_Streams();  // bare line feeds on Windows too, as the engine writes them
   const long long speed = (long long)(total_nodes / (seconds > 0 ? seconds : 1));

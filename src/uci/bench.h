@@ -7,5 +7,6 @@
 // Runs the bench to `depth` with the engine's own output silenced, and
 // prints the summary: positions and depth, node total, time and speed, and
 // last the totals in the form engine testers' tools read,
-// "<nodes> nodes <speed> nps". Returns the exit status, 0.
+// "<nodes> nodes <speed> nps". Returns the exit status: 0, or 2 (with a
+// message, nothing searched) for a depth outside 1 to the depth cap.
 int Bench(int depth);

@@ -64,6 +64,7 @@ T_GoValues Parse_Go_Line(const char* line) {
       continue;
     }
     if (!std::strcmp(keyword, "infinite")) go.infinite = 1;
+    if (!std::strcmp(keyword, "ponder")) go.ponder = true;
     token = strtok_r(nullptr, " ", &rest);
     // A keyword standing last, with no value after it, is ignored.
     if (!Takes_Value(keyword) || token == nullptr) continue;

@@ -2,9 +2,12 @@
 //
 //   line                      reply / action
 //   ------------------------  ---------------------------------------------
-//   is "uci"                  id name, id author, the Hash option, keys and
+//   is "uci"                  id name, id author, the Hash option (with
+//                             "--all-options" the others too), keys and
 //                             a 1 MB table made, "uciok "
-//   starts "setoption "       "Hash value N" anywhere: table resized to N MB
+//   starts "setoption "       "Hash value N" anywhere: table resized to N MB;
+//                             "name X value V" sets MultiPV, UCI_LimitStrength,
+//                             UCI_Elo, Ponder or Seed (X in any case)
 //   is "isready"              evaluation tables set up again, "readyok ",
 //                             empty line
 //   starts "position "        position set up from FEN or start, moves played
@@ -31,6 +34,7 @@
 #include "platform/platform.h"
 #include "uci/commands.h"
 #include "uci/dispatcher.h"
+#include "uci/options_cmd.h"
 
 char command_line[LINE_CAPACITY];
 
@@ -45,6 +49,7 @@ void Uci_Command() {
   std::printf("id name Vorel_j2_8_Beta_28_1_2010\n");
   std::printf("id author GreyKnightRider07\n");
   std::printf("option name Hash type spin default 1 min 1 max 1024\n");
+  if (list_all_options) Print_Extra_Options();
   Zobrist_Init();
   Hash_Create();
   Hash_Clear();
@@ -53,6 +58,7 @@ void Uci_Command() {
 }
 
 void Setoption_Command() {
+  Set_Extra_Option(command_line);
   const char* found = std::strstr(command_line, "Hash value ");
   if (!found) return;
   const u16 megabytes = (u16)std::strtol(found + 11, nullptr, 10);

@@ -1,0 +1,26 @@
+// The options a GUI may set beyond the table size: several lines, a limited
+// strength and thinking on the opponent's time. Their defaults leave the
+// search and its output exactly as they are without them.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int MULTIPV_MIN = 1;
+inline constexpr int MULTIPV_MAX = 256;  // as many as a move list holds
+inline constexpr int ELO_MIN = 1000;
+inline constexpr int ELO_MAX = 2400;
+inline constexpr int ELO_DEFAULT = 1600;
+
+struct T_EngineOptions {
+  int multipv = 1;              // lines reported per iteration
+  bool limit_strength = false;  // play at `elo` instead of full strength
+  int elo = ELO_DEFAULT;
+  bool ponder = false;          // "go ponder" thinks until "ponderhit", "bestmove" names a ponder move
+};
+
+extern T_EngineOptions engine_options;
+
+// The strength limit's random choices come from this generator; the "Seed"
+// option sets it, so that a test can replay a game.
+void Seed_Random(uint64_t seed);
+uint64_t Next_Random();
