@@ -14,7 +14,7 @@ signature=$(sed -n 's/.*BENCH_SIGNATURE = \([0-9]*\);.*/\1/p' tests/bench_signat
 
 echo "== process-level tests against $CLI"
 ENGINE_UNDER_TEST=$CLI "$BUILD/tests/unit_tests" \
-  --gtest_filter='Uci.*:Protocol.*:Hostile.*:Line_Input.*:HashFatal.*:GoRequests.*' --gtest_brief=1
+  --gtest_filter='Uci.*:Protocol.*:Hostile.*:Line_Input.*:HashFatal.*:GoRequests.*:Options.*:MultiPv.*:Strength.*:Ponder.*' --gtest_brief=1
 
 echo "== bench through UCI, and as engine-cli.mjs bench"
 total=$(node tools/uci-bench.mjs "$CLI" | sed -n 's/^Nodes searched *: //p')

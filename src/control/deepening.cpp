@@ -204,7 +204,6 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
   limits_after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count);
   T_StrengthPlan plan = {NO_NODE_LIMIT, 1, 0};
   if (engine_options.limit_strength) plan = Strength_Plan(engine_options.elo);
-  if (plan.node_budget < limits_after_ponderhit.node_limit) limits_after_ponderhit.node_limit = plan.node_budget;
   pondering = go.ponder && engine_options.ponder;
   T_Limits limits = pondering ? Ponder_Limits(limits_after_ponderhit) : limits_after_ponderhit;
   Set_Up_Polling(&limits);
@@ -230,8 +229,13 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
   bool have_result = false, ended = false, legal_move = true;
   u64 searched = 0;  // counted nodes of the finished iterations
   for (u8 d = 1; d <= limits.depth_limit && !ended && !ctx->stop_search; ++d) {
+    // The strength limit's budget spares the first iteration, which gives
+    // every line a score to choose by.
+    const bool budgeted = d >= 2 && plan.node_budget != NO_NODE_LIMIT;
+    if (budgeted && searched >= plan.node_budget) break;
     ctx->nodes = 0;
     ctx->node_limit = limits.node_limit == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_limit - searched;
+    if (budgeted && plan.node_budget - searched < ctx->node_limit) ctx->node_limit = plan.node_budget - searched;
     iteration_start = Clock_Milliseconds();
     const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
     legal_move = root_outcome.legal_move;
