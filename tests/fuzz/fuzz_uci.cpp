@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "control/options.h"
 #include "fuzz_checks.h"
 #include "search/ordering.h"
 #include "search/pv.h"
@@ -34,13 +35,15 @@ T_Bitboard shadow;   // the position the last "position" line set up
 
 bool Starts_With(const std::string& line, const char* text) { return line.compare(0, std::strlen(text), text) == 0; }
 
-// The search's lasting state that no command resets; cleared so that an
-// input behaves the same whatever ran before it.
+// The search's lasting state that no command resets, and the options;
+// cleared so that an input behaves the same whatever ran before it.
 void Clear_Search_State() {
   std::memset(killer_1, 0, sizeof killer_1);
   std::memset(killer_2, 0, sizeof killer_2);
   std::memset(pv_line, 0, sizeof pv_line);
   std::memset(&pv_best, 0, sizeof pv_best);
+  engine_options = {};
+  Seed_Random(1);
 }
 
 // Material a game can reach: at most 16 pieces and 8 pawns a side, and no
