@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "build_speed.h"
 #include "engine_process.h"
 
 // "stop" written in the same piece as "go infinite": had the reader taken it
@@ -40,4 +42,48 @@ TEST(Line_Input, LinesWrittenTogetherAreEachExecutedOnce) {
   EXPECT_EQ(bestmoves, 2);
   engine.Close_Input();
   EXPECT_EQ(engine.Wait(), 0);
+}
+
+namespace {
+
+// A line longer than the engine's input buffer (128 KB), and short enough,
+// with what follows it, for that buffer and a 64 KB pipe together to take
+// it all: an engine that leaves the line unread fails the test rather than
+// blocking its write. (One that gives up on the line blocks the write only
+// until it ends.)
+const std::string line_past_the_buffer = std::string(150000, 'a');
+
+}  // namespace
+
+// An over-long line ends the input also while a search runs: during
+// "go infinite" that acts as "stop", and the engine then ends as at the end
+// of input. Had the search not seen the line, it would wait with a full
+// buffer for a "stop" it can no longer read.
+TEST(Line_Input, OverLongLineDuringGoInfiniteEndsTheSearchAndTheEngine) {
+  Engine_Process engine;
+  engine.Handshake();
+  engine.Send_Line("position startpos");
+  ASSERT_TRUE(engine.Go_Infinite());
+  engine.Send(line_past_the_buffer + "\nstop\n");
+  const std::vector<std::string> lines = engine.Read_Until("bestmove", 5000 * SLOW_BUILD_FACTOR);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(Starts(lines.back(), "bestmove")) << "the search did not end";
+  EXPECT_EQ(engine.Wait(5000 * SLOW_BUILD_FACTOR), 0);
+}
+
+// During a timed search the over-long line changes nothing until the search
+// ends by its clock; then the engine ends, and nothing written after the
+// line is taken for a command.
+TEST(Line_Input, OverLongLineDuringTimedSearchLetsItFinish) {
+  Engine_Process engine;
+  engine.Handshake();
+  engine.Send_Line("position startpos");
+  engine.Send_Line("go movetime 1000");
+  engine.Send(line_past_the_buffer + "\nisready\n");
+  const std::vector<std::string> lines = engine.Read_Until("bestmove", 10000 * SLOW_BUILD_FACTOR);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(Starts(lines.back(), "bestmove")) << "the search did not end";
+  for (const std::string& line : lines) EXPECT_NE(line, "readyok ") << "a line after the over-long one was read";
+  EXPECT_EQ(engine.Read_All(5000 * SLOW_BUILD_FACTOR), "");
+  EXPECT_EQ(engine.Wait(5000 * SLOW_BUILD_FACTOR), 0);
 }

@@ -44,6 +44,12 @@ bool Give_Up() {
 
 bool Line_Buffered() { return std::memchr(pending + pending_start, '\n', Pending_Size()) != nullptr; }
 
+// More characters than a line may hold: the line read returns on them
+// without waiting (failing when no line feed is among them), and the search
+// must make it, since a full buffer takes no more input and a "stop" behind
+// the line would never be seen.
+bool Line_Too_Long_Buffered() { return Pending_Size() > LINE_CAPACITY; }
+
 }  // namespace
 
 bool Buffered_Read_Line(const T_ByteSource& source, char* line) {
@@ -62,6 +68,6 @@ bool Buffered_Read_Line(const T_ByteSource& source, char* line) {
 
 uint32_t Buffered_Input_Waiting(const T_ByteSource& source) {
   Fill(source, false);
-  if (Line_Buffered() || input_ended) return (uint32_t)Pending_Size() + 1;
+  if (Line_Buffered() || Line_Too_Long_Buffered() || input_ended) return (uint32_t)Pending_Size() + 1;
   return 0;
 }

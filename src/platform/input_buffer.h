@@ -2,8 +2,9 @@
 // systems whose input is a stream of bytes that can be asked, without
 // blocking, whether a read would return at once (POSIX descriptors, the
 // browser's input ring). Nothing in the buffer is hidden from the
-// pending-input count, which counts only complete lines, so the search never
-// waits on a line that is still being written.
+// pending-input count, which counts only complete lines (and a line already
+// too long, whose read fails at once), so the search never waits on a line
+// that is still being written.
 #pragma once
 
 #include <cstddef>
