@@ -1,4 +1,4 @@
-// node tools/uci-bench.mjs [--transcript] [--fens FILE] [--depth N] ENGINE [ARGS...]
+// node tools/uci-bench.mjs [--transcript] [--fens FILE] [--depth N] [--setoption NAME=VALUE]... ENGINE [ARGS...]
 //
 // The bench through UCI: the bench positions searched to the bench depth in
 // one engine process, as the bench tool does (uci, isready, ucinewgame, then
@@ -8,7 +8,8 @@
 // also prints every line the engine wrote, the nps figure masked, so that
 // two builds' transcripts can be compared with diff (the time field too).
 // --fens and --depth search other positions (one FEN a line) to another
-// depth.
+// depth; --setoption NAME=VALUE (repeatable) sets an option first, such as
+// MultiPV=3 (the node total then counts each iteration once).
 import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createInterface } from 'node:readline';
@@ -19,8 +20,10 @@ let fens = [...header.matchAll(/^\s*"([^"]+)",?$/gm)].map((m) => m[1]);
 
 const command = process.argv.slice(2);
 let transcript = false;
+const options = [];
 for (;;) {
   if (command[0] === '--transcript') transcript = true;
+  else if (command[0] === '--setoption') options.push(command.splice(1, 1)[0].split('='));
   else if (command[0] === '--depth') depth = Number(command.splice(1, 1)[0]);
   else if (command[0] === '--fens') {
     fens = readFileSync(command.splice(1, 1)[0], 'utf8').split('\n').map((l) => l.trim()).filter(Boolean);
@@ -29,7 +32,7 @@ for (;;) {
 }
 const [binary, ...args] = command;
 if (!binary) {
-  console.error('usage: node tools/uci-bench.mjs [--transcript] [--fens FILE] [--depth N] ENGINE [ARGS...]');
+  console.error('usage: node tools/uci-bench.mjs [--transcript] [--fens FILE] [--depth N] [--setoption NAME=VALUE]... ENGINE [ARGS...]');
   process.exit(2);
 }
 const engine = spawn(binary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
@@ -40,7 +43,9 @@ lines.on('line', (line) => {
   if (transcript) console.log(line.replace(/^info  nps -?\d+/, 'info  nps N').replace(/ time \d+ pv /, ' time T pv '));
   if (line.startsWith('ERROR')) console.error(line);
   const counted = / nodes (-?\d+) /.exec(line);
-  if (line.startsWith('info  nps') && counted) nodes += Number(counted[1]);
+  // Every line of an iteration carries the iteration's count.
+  const firstLine = !/ multipv /.test(line) || / multipv 1 /.test(line);
+  if (line.startsWith('info  nps') && counted && firstLine) nodes += Number(counted[1]);
   if (waiting && line.startsWith(waiting.prefix)) {
     const { resolve } = waiting;
     waiting = null;
@@ -63,6 +68,7 @@ const timer = setTimeout(() => {
 }, 600000);
 try {
   await ask('uci', 'uciok');
+  for (const [name, value] of options) engine.stdin.write(`setoption name ${name} value ${value}\n`);
   await ask('isready', 'readyok');
   engine.stdin.write('ucinewgame\n');
   started = performance.now();

@@ -203,7 +203,9 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
   search_start = Clock_Milliseconds();
   limits_after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count);
   T_StrengthPlan plan = {NO_NODE_LIMIT, 1, 0};
-  if (engine_options.limit_strength) plan = Strength_Plan(engine_options.elo);
+  // An analysis plays no move: it searches at full strength whatever the
+  // limit says, as an analyst who left the limit on expects.
+  if (engine_options.limit_strength && !go.infinite) plan = Strength_Plan(engine_options.elo);
   pondering = go.ponder && engine_options.ponder;
   T_Limits limits = pondering ? Ponder_Limits(limits_after_ponderhit) : limits_after_ponderhit;
   Set_Up_Polling(&limits);
@@ -283,6 +285,10 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
     ctx->best_from = Move_From(chosen.move);
     ctx->best_to = Move_To(chosen.move);
     PV_Restore(&chosen.line);
+    // A GUI shows the last line it was sent as the engine's choice: when
+    // the draw chose another line than the best, that line comes last.
+    if (chosen.move != lines[0].move && reported_lines == 1)
+      Print_Info(chosen.depth, chosen.score, chosen.line, ctx->nodes, elapsed, clock_now - search_start, 0);
   }
   Print_Bestmove(legal_move);
 }

@@ -24,8 +24,8 @@ struct T_StrengthRow {
   double temperature;
 };
 constexpr T_StrengthRow STRENGTH_ROWS[] = {
-    {1000, 64, 250}, {1200, 150, 160}, {1400, 400, 100},    {1600, 1200, 60},
-    {1800, 4000, 35}, {2000, 15000, 20}, {2200, 60000, 10}, {ELO_MAX, 250000, 0},
+    {1000, 80, 250},     {1200, 200, 120},    {1400, 800, 50},      {1600, 3600, 25},
+    {1800, 15000, 15},   {2000, 67000, 10},   {2200, 330000, 5},    {ELO_MAX, 1000000, 0},
 };
 constexpr int ROW_COUNT = sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0];
 constexpr int PICK_LINES = 4;
