@@ -5,24 +5,45 @@
 // its move), on a crash or on a hang (no bestmove within its clock plus 5 s);
 // a crashed or hung engine is started afresh for the next game. Prints per
 // opponent the score, the Elo difference with its 95% margin and the fault
-// counts of both sides, and writes every game as one JSON line to the log.
+// counts of both sides, and writes every game as one JSON line to the log
+// (with the machine's load average at its end).
 //
 // usage: node match.mjs --engine PATH --opponent OPPONENT [--opponent OPPONENT ...]
+//          [--engine-option NAME=VALUE ...] [--engine-args ARGS]
+//          [--engine-nodes N] [--engine-movetime MS]
 //          [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N]
 //          [--hash MB] [--seed N] [--concurrency N]
 //   OPPONENT: NAME=PATH[|Option Name=value|...], the options sent with setoption,
 //   for example "sf1400=/usr/games/stockfish|UCI_LimitStrength=true|UCI_Elo=1400"
+//   --engine-option (repeatable) sends our engine "setoption name NAME value
+//   VALUE", for example --engine-option UCI_LimitStrength=true; --engine-args
+//   gives it command-line arguments (split at spaces).
+//   --engine-nodes N asks our engine for each move with "go nodes N" instead
+//   of the clock, --engine-movetime MS with "go movetime MS", and both
+//   together with "go nodes N movetime MS" (whichever ends first; the
+//   report counts the moves that took the whole MS). The opponents keep
+//   their clocks; ours is not charged and cannot run out. The report gives
+//   our time per move.
 //   --games is per opponent; games come in pairs, one opening each, with
 //   colours swapped, and the opponents take turns pair by pair.
 //   --concurrency N plays N games at once (default 1), each game between its
 //   own engine processes; give it no more than the machine's cores, since
 //   the clocks run on the wall.
+//
+// Another script can play a match with runMatch(cfg), which returns the
+// scores (see parseArgs for the fields of cfg).
 
-import { appendFileSync, writeFileSync } from 'node:fs';
+import { appendFileSync, realpathSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { pathToFileURL } from 'node:url';
 import { Chess } from 'chess.js';
 import { Engine, Failure, checkPv, gameOver, moveRequest, playText } from './uci-engine.mjs';
 
 const GRACE_MS = 5000; // a bestmove later than the clock plus this is a hang
+// A player on a node budget alone (--engine-nodes N) has no clock: its
+// bestmove is a hang when later than this plus N / 100 ms (100 nodes a
+// millisecond); with a movetime, when later than it plus GRACE_MS.
+const NODES_HANG_MS = 60000;
 
 // Short, varied openings in coordinate text; each is played twice, once
 // with either colour. Mostly balanced lines, 4 to 8 plies.
@@ -82,28 +103,61 @@ const OPENINGS = [
 function usage(msg) {
   if (msg) console.error(msg);
   console.error('usage: node match.mjs --engine PATH --opponent NAME=PATH[|Option=value...] ' +
-    '[--opponent ...] [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N] [--hash MB] [--seed N] ' +
+    '[--opponent ...] [--engine-option NAME=VALUE ...] [--engine-args ARGS] [--engine-nodes N] ' +
+    '[--engine-movetime MS] ' +
+    '[--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N] [--hash MB] [--seed N] ' +
     '[--concurrency N]');
   process.exit(2);
 }
 
+// "Name=value" as a [name, value] pair for setoption (the name may hold spaces).
+function optionPair(text) {
+  const k = text.indexOf('=');
+  if (k <= 0) usage(`bad option "${text}"`);
+  return [text.slice(0, k), text.slice(k + 1)];
+}
+
+// A player: {name, path, options: [[name, value], ...], args: [...], nodes,
+// movetime}, from NAME=PATH[|Option Name=value|...]. `args` are its
+// command-line arguments; with `nodes` or `movetime` above 0 it plays each
+// move with "go nodes N" and/or "movetime MS" instead of on the clock.
+function parsePlayer(text) {
+  const [head, ...opts] = text.split('|');
+  const eq = head.indexOf('=');
+  if (eq <= 0) usage(`bad opponent "${text}"`);
+  return { name: head.slice(0, eq), path: head.slice(eq + 1), options: opts.map(optionPair), args: [],
+    nodes: 0, movetime: 0 };
+}
+
+// The "go" of a player without a clock, or null for one on the clock.
+function fixedGo(player) {
+  const words = [];
+  if (player.nodes > 0) words.push(`nodes ${player.nodes}`);
+  if (player.movetime > 0) words.push(`movetime ${player.movetime}`);
+  return words.length > 0 ? `go ${words.join(' ')}` : null;
+}
+
+// The match's settings. `engine` is our engine as a player record (named
+// "ours"), `opponents` theirs, `log` the JSONL file.
 function parseArgs(argv) {
   const a = { engine: null, opponents: [], games: 20, baseMs: 2000, incMs: 50, log: null,
     maxPlies: 400, hash: 16, seed: 0, concurrency: 1 };
+  let path = null;
+  const options = [];
+  let args = [];
+  let nodes = 0;
+  let movetime = 0;
   for (let i = 0; i < argv.length; i++) {
     const key = argv[i];
     const val = argv[++i];
     if (val === undefined) usage(`${key} needs a value`);
-    if (key === '--engine') a.engine = val;
-    else if (key === '--opponent') {
-      const [head, ...opts] = val.split('|');
-      const eq = head.indexOf('=');
-      if (eq <= 0) usage(`bad opponent "${val}"`);
-      a.opponents.push({
-        name: head.slice(0, eq), path: head.slice(eq + 1),
-        options: opts.map((o) => { const k = o.indexOf('='); return [o.slice(0, k), o.slice(k + 1)]; }),
-      });
-    } else if (key === '--games') a.games = Number(val);
+    if (key === '--engine') path = val;
+    else if (key === '--engine-option') options.push(optionPair(val));
+    else if (key === '--engine-args') args = val.split(' ').filter((t) => t !== '');
+    else if (key === '--engine-nodes') nodes = Number(val);
+    else if (key === '--engine-movetime') movetime = Number(val);
+    else if (key === '--opponent') a.opponents.push(parsePlayer(val));
+    else if (key === '--games') a.games = Number(val);
     else if (key === '--tc') {
       const m = /^(\d+)\+(\d+)$/.exec(val);
       if (!m) usage(`bad time control "${val}"`);
@@ -115,8 +169,12 @@ function parseArgs(argv) {
     else if (key === '--concurrency') a.concurrency = Number(val);
     else usage(`unknown argument ${key}`);
   }
-  if (!a.engine || a.opponents.length === 0 || !(a.games > 0) || !(a.baseMs > 0)) usage();
+  if (!path || a.opponents.length === 0 || !(a.games > 0) || !(a.baseMs > 0)) usage();
   if (!Number.isInteger(a.concurrency) || a.concurrency < 1) usage(`bad concurrency "${a.concurrency}"`);
+  if (!Number.isInteger(nodes) || nodes < 0) usage(`bad node count "${nodes}"`);
+  if (!Number.isInteger(movetime) || movetime < 0) usage(`bad movetime "${movetime}"`);
+  a.engine = { name: 'ours', path, options, args, nodes, movetime };
+  a.log ??= `/tmp/match-${Date.now()}.jsonl`;
   return a;
 }
 
@@ -144,7 +202,7 @@ const freshCounts = () => ({ illegal: 0, timeLoss: 0, crash: 0, hang: 0, illegal
 function startEngine(player, hash) {
   const options = player.options.slice();
   if (!options.some(([k]) => k === 'Hash')) options.unshift(['Hash', String(hash)]);
-  return Engine.start(player.path, player.name, options);
+  return Engine.start(player.path, player.name, options, player.args ?? []);
 }
 
 // "quit", and a kill if the engine has not ended within 2 s.
@@ -163,13 +221,12 @@ function cannotMate(chess, colour) {
 
 const lossFor = (side) => (side === 'w' ? '0-1' : '1-0');
 
-// Largest share of its remaining clock that our engine spent on one move.
-const share = { part: 0, where: '' };
-
-// Plays one game. `players` are {w, b} records {engine, name, ours, counts};
+// Plays one game. `players` are {w, b} records {engine, name, ours, player,
+// counts} (`player` the record of parsePlayer);
 // returns the game record; the engines of a side that crashed or hung are
-// marked for a restart with `dead`.
-async function playGame(players, opening, cfg, label) {
+// marked for a restart with `dead`. `share` keeps the largest share of its
+// remaining clock that our engine spent on one move.
+async function playGame(players, opening, cfg, label, share) {
   const chess = new Chess();
   const moves = [];
   for (const text of opening) {
@@ -178,6 +235,7 @@ async function playGame(players, opening, cfg, label) {
   }
   const clock = { w: cfg.baseMs, b: cfg.baseMs };
   const times = [];  // wall ms per move played by the engines
+  const ourTime = { moves: 0, ms: 0, max: 0, atMovetime: 0, atMovetimeMs: 0 }; // our engine's share of them
   const events = []; // faults, with the evidence
   for (const side of ['w', 'b']) {
     const p = players[side];
@@ -201,6 +259,11 @@ async function playGame(players, opening, cfg, label) {
     const engine = p.engine;
     const fen = chess.fen();
     const request = moveRequest(moves, clock, cfg.incMs);
+    const fixed = fixedGo(p.player); // no clock of its own
+    if (fixed) request.go = fixed;
+    const { nodes, movetime } = p.player;
+    const hangMs = movetime > 0 ? movetime + GRACE_MS
+      : nodes > 0 ? NODES_HANG_MS + nodes / 100 : clock[side] + GRACE_MS;
     engine.lines = []; // the evidence of this move only
     const evidence = () => [
       `position: ${fen}`, `sent: ${request.position}`, `sent: ${request.go}`,
@@ -218,7 +281,7 @@ async function playGame(players, opening, cfg, label) {
 
     let reply;
     try {
-      reply = await engine.think(request, clock[side] + GRACE_MS);
+      reply = await engine.think(request, hangMs);
     } catch (err) {
       if (!(err instanceof Failure)) throw err;
       const crashed = engine.exit !== null;
@@ -239,7 +302,11 @@ async function playGame(players, opening, cfg, label) {
       }
       const bad = engine.takeBadLines();
       if (bad.length) fault('badLines', bad.join(' | '));
-      if (spent / clock[side] > share.part) {
+      ourTime.moves++;
+      ourTime.ms += spent;
+      ourTime.max = Math.max(ourTime.max, spent);
+      if (nodes > 0 && movetime > 0 && spent >= movetime) { ourTime.atMovetime++; ourTime.atMovetimeMs += spent; }
+      if (!fixed && spent / clock[side] > share.part) {
         share.part = spent / clock[side];
         share.where = `${label}, ply ${moves.length + 1}, ${Math.round(spent)} of ${Math.round(clock[side])} ms,` +
           ` position ${fen}, move ${text}`;
@@ -247,7 +314,7 @@ async function playGame(players, opening, cfg, label) {
     }
 
     times.push(Math.round(spent));
-    clock[side] -= spent;
+    if (!fixed) clock[side] -= spent;
     if (clock[side] < 0) {
       fault('timeLoss', `${Math.round(spent)} ms spent, clock ${Math.round(clock[side])} ms`);
       const other = side === 'w' ? 'b' : 'w';
@@ -262,7 +329,7 @@ async function playGame(players, opening, cfg, label) {
       break;
     }
     moves.push(text);
-    clock[side] += cfg.incMs;
+    if (!fixed) clock[side] += cfg.incMs;
     over = gameOver(chess, moves.length, cfg.maxPlies);
   }
 
@@ -281,14 +348,29 @@ async function playGame(players, opening, cfg, label) {
     const bad = p.engine.takeBadLines();
     if (bad.length) { p.counts.badLines++; events.push({ kind: 'badLines', side: p.name, msg: bad.join(' | ') }); }
   }
-  return { ...over, moves, times, events, clocks: { w: Math.round(clock.w), b: Math.round(clock.b) } };
+  ourTime.ms = Math.round(ourTime.ms);
+  ourTime.max = Math.round(ourTime.max);
+  ourTime.atMovetimeMs = Math.round(ourTime.atMovetimeMs);
+  return { ...over, moves, times, ourTime, events, clocks: { w: Math.round(clock.w), b: Math.round(clock.b) } };
 }
 
 // --- The match -----------------------------------------------------------
 
-function report(opponents, cfg) {
-  console.log(`\nresults at ${cfg.baseMs} ms + ${cfg.incMs} ms, from our engine's side:`);
-  for (const o of opponents) {
+// The time control in words, with the players that play without a clock.
+function clocks(cfg) {
+  const tc = `${cfg.baseMs} ms + ${cfg.incMs} ms`;
+  const fixed = [cfg.engine, ...cfg.opponents].filter((p) => fixedGo(p));
+  if (fixed.length === 0) return tc;
+  return `${tc} (${fixed.map((p) => `${p.name} at ${fixedGo(p)}`).join(', ')})`;
+}
+
+// Our faults of one opponent's games: what makes the match fail.
+const faultsOf = (o) => o.ourCounts.illegal + o.ourCounts.timeLoss + o.ourCounts.crash + o.ourCounts.hang +
+  o.ourCounts.illegalPv + o.ourCounts.badLines;
+
+function report(result, cfg) {
+  console.log(`\nresults at ${clocks(cfg)}, from our engine's side:`);
+  for (const o of result.opponents) {
     const { w, d, l } = o.score;
     const n = w + d + l;
     const e = eloEstimate(w, d, l);
@@ -302,9 +384,15 @@ function report(opponents, cfg) {
     console.log(`  ours/theirs: illegal moves ${c('illegal')}, time losses ${c('timeLoss')},` +
       ` crashes ${c('crash')}, hangs ${c('hang')}; our illegal pv ${o.ourCounts.illegalPv},` +
       ` our ERROR/WARNING lines ${o.ourCounts.badLines}`);
+    const t = o.ourTime;
+    console.log(`  our time per move: ${t.moves ? (t.ms / t.moves).toFixed(1) : '-'} ms on average,` +
+      ` ${t.max} ms at most (${t.moves} moves` +
+      `${cfg.engine.nodes > 0 && cfg.engine.movetime > 0 ? `, ${t.atMovetime} of them stopped by the movetime` : ''})`);
   }
-  console.log(`largest share of the remaining clock our engine spent on one move: ` +
-    `${(100 * share.part).toFixed(1)}% (${share.where})`);
+  if (!fixedGo(cfg.engine)) {
+    console.log(`largest share of the remaining clock our engine spent on one move: ` +
+      `${(100 * result.share.part).toFixed(1)}% (${result.share.where})`);
+  }
 }
 
 // Every game of the match in the order they are dealt out: pair by pair,
@@ -323,23 +411,34 @@ function schedule(opponents, cfg) {
 // Plays one game of the schedule on a table's engines, starting those not
 // running yet, records it, and stops an engine that crashed or hung so that
 // the table's next game starts it afresh.
-async function playOnTable(table, { o, g, opening }, cfg, ours, log) {
-  table.ours ??= await startEngine(ours, cfg.hash);
+async function playOnTable(table, { o, g, opening }, cfg, share) {
+  table.ours ??= await startEngine(cfg.engine, cfg.hash);
   if (!table.theirs.has(o)) table.theirs.set(o, await startEngine(o, cfg.hash));
   const oursWhite = g % 2 === 0;
-  const me = { engine: table.ours, name: 'ours', ours: true, counts: o.ourCounts, dead: false };
-  const them = { engine: table.theirs.get(o), name: o.name, ours: false, counts: o.theirCounts, dead: false };
+  const me = { engine: table.ours, name: 'ours', ours: true, player: cfg.engine, counts: o.ourCounts, dead: false };
+  const them = { engine: table.theirs.get(o), name: o.name, ours: false, player: o, counts: o.theirCounts,
+    dead: false };
   const players = oursWhite ? { w: me, b: them } : { w: them, b: me };
   const label = `${o.name} game ${g + 1}`;
-  const game = await playGame(players, opening, cfg, label);
+  const game = await playGame(players, opening, cfg, label, share);
   const ourPoints = game.result === '1/2-1/2' ? 0.5 : ((game.result === '1-0') === oursWhite ? 1 : 0);
   o.score[ourPoints === 1 ? 'w' : ourPoints === 0 ? 'l' : 'd']++;
+  if (game.ourTime) {
+    o.ourTime.moves += game.ourTime.moves;
+    o.ourTime.ms += game.ourTime.ms;
+    o.ourTime.max = Math.max(o.ourTime.max, game.ourTime.max);
+    o.ourTime.atMovetime += game.ourTime.atMovetime;
+    o.ourTime.atMovetimeMs += game.ourTime.atMovetimeMs;
+  }
   console.log(`${label} (ours ${oursWhite ? 'white' : 'black'}, opening ${opening.join(' ')}): ` +
     `${game.result} ${game.reason}, ${game.moves.length} plies; ` +
     `+${o.score.w} =${o.score.d} -${o.score.l}`);
-  appendFileSync(log, JSON.stringify({
+  appendFileSync(cfg.log, JSON.stringify({
     opponent: o.name, game: g + 1, tc: `${cfg.baseMs}+${cfg.incMs}`,
+    ...(fixedGo(me.player) ? { ourGo: fixedGo(me.player) } : {}),
+    ...(fixedGo(them.player) ? { theirGo: fixedGo(them.player) } : {}),
     white: players.w.name, black: players.b.name, opening: opening.join(' '), ...game,
+    load: Math.round(100 * loadavg()[0]) / 100, // the machine's load at the end: busy cores slow the clocks
   }) + '\n');
   if (me.dead) { await stopEngine(table.ours); table.ours = null; }
   if (them.dead) { await stopEngine(table.theirs.get(o)); table.theirs.delete(o); }
@@ -347,32 +446,43 @@ async function playOnTable(table, { o, g, opening }, cfg, ours, log) {
 
 // One table: its own engine processes, on which it plays the next game of
 // the shared schedule until none is left.
-async function runTable(games, cfg, ours, log) {
+async function runTable(games, cfg, share) {
   const table = { ours: null, theirs: new Map() };
-  while (games.length > 0) await playOnTable(table, games.shift(), cfg, ours, log);
+  while (games.length > 0) await playOnTable(table, games.shift(), cfg, share);
   await stopEngine(table.ours);
   for (const e of table.theirs.values()) await stopEngine(e);
 }
 
-async function main() {
-  const cfg = parseArgs(process.argv.slice(2));
-  const log = cfg.log ?? `/tmp/match-${Date.now()}.jsonl`;
-  writeFileSync(log, '');
-  const ours = { name: 'ours', path: cfg.engine, options: [] };
+// Plays the match of `cfg` (the fields of parseArgs' result: `engine` and
+// each of `opponents` a player record as parsePlayer makes, `log` the file,
+// emptied first) and returns {opponents, share, faults}: per opponent its
+// record with the score {w, d, l} from our side, the fault counts of both
+// sides (ourCounts, theirCounts) and our time per move (ourTime: moves,
+// ms, max, and atMovetime and atMovetimeMs, the moves on nodes and movetime
+// that took the whole movetime and their time).
+export async function runMatch(cfg) {
+  cfg = { games: 20, baseMs: 2000, incMs: 50, maxPlies: 400, hash: 16, seed: 0, concurrency: 1, ...cfg };
+  writeFileSync(cfg.log, '');
   const opponents = cfg.opponents.map((o) => ({
     ...o, score: { w: 0, d: 0, l: 0 }, ourCounts: freshCounts(), theirCounts: freshCounts(),
+    ourTime: { moves: 0, ms: 0, max: 0, atMovetime: 0, atMovetimeMs: 0 },
   }));
-  console.log(`${cfg.games} games per opponent at ${cfg.baseMs} ms + ${cfg.incMs} ms, ` +
-    `${cfg.concurrency} at a time; log ${log}`);
+  console.log(`${cfg.games} games per opponent at ${clocks(cfg)}, ${cfg.concurrency} at a time; log ${cfg.log}`);
+  const share = { part: 0, where: '' };
   const games = schedule(opponents, cfg);
   const tables = Array.from({ length: Math.min(cfg.concurrency, games.length) },
-    () => runTable(games, cfg, ours, log));
+    () => runTable(games, cfg, share));
   await Promise.all(tables);
-  report(opponents, cfg);
-  const faults = opponents.reduce((sum, o) => sum + o.ourCounts.illegal + o.ourCounts.timeLoss +
-    o.ourCounts.crash + o.ourCounts.hang + o.ourCounts.illegalPv + o.ourCounts.badLines, 0);
-  console.log(`our faults: ${faults}`);
-  process.exit(faults === 0 ? 0 : 1);
+  return { opponents, share, faults: opponents.reduce((sum, o) => sum + faultsOf(o), 0) };
 }
 
-await main();
+async function main() {
+  const cfg = parseArgs(process.argv.slice(2));
+  const result = await runMatch(cfg);
+  report(result, cfg);
+  console.log(`our faults: ${result.faults}`);
+  process.exit(result.faults === 0 ? 0 : 1);
+}
+
+// Run as a program (not imported by another script).
+if (process.argv[1] && import.meta.url === pathToFileURL(realpathSync(process.argv[1])).href) await main();

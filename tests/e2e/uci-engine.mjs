@@ -12,7 +12,7 @@ export class Failure extends Error {}
 
 // One engine process with a line reader on its output.
 export class Engine {
-  constructor(binary, name) {
+  constructor(binary, name, args = []) {
     this.name = name;
     this.lines = [];        // every output line, for the evidence
     this.bad = [];          // "ERROR" / "WARNING" lines not yet reported
@@ -21,7 +21,7 @@ export class Engine {
     this.waiter = null;
     this.partial = '';
     this.arrival = 0;       // when the latest output chunk arrived
-    this.proc = spawn(binary, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.proc = spawn(binary, args, { stdio: ['pipe', 'pipe', 'pipe'] });
     this.proc.stdout.setEncoding('utf8');
     this.proc.stdout.on('data', (chunk) => this.onData(chunk));
     this.proc.stderr.setEncoding('utf8');
@@ -90,9 +90,10 @@ export class Engine {
   }
 
   // A started engine: the handshake, then the options as [name, value]
-  // pairs, each with setoption, and a sync after them.
-  static async start(binary, name, options = []) {
-    const e = new Engine(binary, name);
+  // pairs, each with setoption, and a sync after them. `args` are the
+  // process's command-line arguments.
+  static async start(binary, name, options = [], args = []) {
+    const e = new Engine(binary, name, args);
     await e.handshake();
     if (options.length === 0) return e;
     for (const [k, v] of options) e.send(`setoption name ${k} value ${v}`);
