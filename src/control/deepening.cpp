@@ -227,14 +227,17 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
     if (line_count > legal_count) line_count = legal_count > 0 ? legal_count : 1;
   }
   finished_count = 0;
+  ctx->null_move_nodes = 0;
 
   bool have_result = false, ended = false, legal_move = true;
   u64 searched = 0;  // counted nodes of the finished iterations
   for (u8 d = 1; d <= limits.depth_limit && !ended && !ctx->stop_search; ++d) {
     // The strength limit's budget spares the first iteration, which gives
-    // every line a score to choose by.
+    // every line a score to choose by. Null-move trees count against it
+    // too, between iterations: where they are most of the work, the counted
+    // nodes can stay nearly still while each iteration takes longer.
     const bool budgeted = d >= 2 && plan.node_budget != NO_NODE_LIMIT;
-    if (budgeted && searched >= plan.node_budget) break;
+    if (budgeted && searched + ctx->null_move_nodes >= plan.node_budget) break;
     ctx->nodes = 0;
     ctx->node_limit = limits.node_limit == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_limit - searched;
     if (budgeted && plan.node_budget - searched < ctx->node_limit) ctx->node_limit = plan.node_budget - searched;

@@ -24,8 +24,8 @@ struct T_StrengthRow {
   double temperature;
 };
 constexpr T_StrengthRow STRENGTH_ROWS[] = {
-    {1000, 80, 250},     {1200, 200, 120},    {1400, 800, 50},      {1600, 3600, 25},
-    {1800, 15000, 15},   {2000, 67000, 10},   {2200, 330000, 5},    {ELO_MAX, 1000000, 0},
+    {1000, 30, 80},    {1200, 1000, 20},     {1400, 5300, 10},
+    {1600, 39000, 8},  {1800, 200000, 5},    {ELO_MAX, 1000000, 3},
 };
 constexpr int ROW_COUNT = sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0];
 constexpr int PICK_LINES = 4;

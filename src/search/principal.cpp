@@ -69,6 +69,7 @@ inline int Null_Move_Search(T_SearchContext* ctx, T_Bitboard* b, int alpha, int 
   const u8 reduced = (u8)(depth - NULL_MOVE_REDUCTION);
   const int v = Us::colour ? Search_Node<Them>(ctx, b, alpha, alpha + 1, reduced, ply + 1, prev_type, false, false, true)
                            : Search_Node<Them>(ctx, b, beta - 1, beta, reduced, ply + 1, prev_type, false, false, true);
+  ctx->null_move_nodes += ctx->nodes - nodes;
   ctx->nodes = nodes;  // the null-move tree is not counted
   ctx->node_limit = node_limit;
   b->colour_move = Us::colour;

@@ -17,6 +17,7 @@ struct T_SearchContext {
   u8 null_move_on;
   double time_limit;  // hard limit on one iteration, seconds; applied only when above 0
   u64 node_limit = ~(u64)0;  // the node count at which the iteration stops (the search's node budget)
+  u64 null_move_nodes = 0;   // moves made in null-move trees, which `nodes` leaves out
 };
 
 extern T_SearchContext search_context;
