@@ -75,6 +75,16 @@ int Legal_Move_Count(T_Bitboard* b, T_List* list) {
   return count;
 }
 
+// The lines to search: those asked for, or more for the strength limit to
+// choose among; never more than there are moves. One line is the
+// single-line search exactly.
+int Line_Count(T_Bitboard* b, T_List* list, int reported_lines, const T_StrengthPlan& plan) {
+  const int wanted = reported_lines > plan.lines ? reported_lines : plan.lines;
+  if (wanted == 1) return 1;
+  const int legal_count = Legal_Move_Count(b, list);
+  return wanted <= legal_count ? wanted : legal_count > 0 ? legal_count : 1;
+}
+
 int Side_Score(const T_Bitboard* b, int white_score) { return b->colour_move ? white_score : -white_score; }
 
 // Does the iteration just searched give the first line? One cut short by
@@ -160,6 +170,42 @@ const T_RootMove& Chosen_Line(const T_StrengthPlan& plan) {
   return finished_lines[Pick_Line(finished_lines, finished_count, plan.temperature)];
 }
 
+// The node limit of iteration `d`, after `searched` counted nodes: what is
+// left of the "go" line's budget and of the strength limit's. False when
+// the strength limit's budget is spent. That budget spares the first
+// iteration, which gives every line a score to choose by. Null-move trees
+// count against it too, between iterations: where they are most of the
+// work, the counted nodes can stay nearly still while each iteration takes
+// longer.
+bool Set_Node_Limit(u8 d, u64 searched, const T_Limits& limits, const T_StrengthPlan& plan) {
+  T_SearchContext* ctx = &search_context;
+  const bool budgeted = d >= 2 && plan.node_budget != NO_NODE_LIMIT;
+  if (budgeted && searched + ctx->null_move_nodes >= plan.node_budget) return false;
+  ctx->node_limit = limits.node_limit == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_limit - searched;
+  if (budgeted && plan.node_budget - searched < ctx->node_limit) ctx->node_limit = plan.node_budget - searched;
+  return true;
+}
+
+// The "info" lines of an iteration: its first `shown` lines, numbered when
+// several were asked for.
+void Report_Lines(u8 depth, int shown, bool numbered, double duration) {
+  for (int k = 0; k < shown; ++k)
+    Print_Info(depth, lines[k].score, lines[k].line, search_context.nodes, duration, clock_now - search_start,
+               numbered ? k + 1 : 0);
+}
+
+// Under the strength limit the answer is a line drawn among the best.
+void Play_Chosen_Line(const T_StrengthPlan& plan, int reported_lines) {
+  const T_RootMove& chosen = Chosen_Line(plan);
+  search_context.best_from = Move_From(chosen.move);
+  search_context.best_to = Move_To(chosen.move);
+  PV_Restore(&chosen.line);
+  // A GUI shows the last line it was sent as the engine's choice: when the
+  // draw chose another line than the best, that line comes last.
+  if (chosen.move != lines[0].move && reported_lines == 1)
+    Print_Info(chosen.depth, chosen.score, chosen.line, search_context.nodes, elapsed, clock_now - search_start, 0);
+}
+
 void Print_Bestmove(bool legal_move) {
   const T_SearchContext* ctx = &search_context;
   if (!legal_move) {
@@ -217,30 +263,16 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
   T_List list;
   Generate_All(b, &list);
   if (go.search_moves) Keep_Search_Moves(b, &list, go.search_moves);
-  // The lines to search: those asked for, or more for the strength limit
-  // to choose among; never more than there are moves. One line is the
-  // single-line search exactly.
   const int reported_lines = engine_options.multipv;
-  int line_count = reported_lines > plan.lines ? reported_lines : plan.lines;
-  if (line_count > 1) {
-    const int legal_count = Legal_Move_Count(b, &list);
-    if (line_count > legal_count) line_count = legal_count > 0 ? legal_count : 1;
-  }
+  const int line_count = Line_Count(b, &list, reported_lines, plan);
   finished_count = 0;
   ctx->null_move_nodes = 0;
 
   bool have_result = false, ended = false, legal_move = true;
   u64 searched = 0;  // counted nodes of the finished iterations
   for (u8 d = 1; d <= limits.depth_limit && !ended && !ctx->stop_search; ++d) {
-    // The strength limit's budget spares the first iteration, which gives
-    // every line a score to choose by. Null-move trees count against it
-    // too, between iterations: where they are most of the work, the counted
-    // nodes can stay nearly still while each iteration takes longer.
-    const bool budgeted = d >= 2 && plan.node_budget != NO_NODE_LIMIT;
-    if (budgeted && searched + ctx->null_move_nodes >= plan.node_budget) break;
+    if (!Set_Node_Limit(d, searched, limits, plan)) break;
     ctx->nodes = 0;
-    ctx->node_limit = limits.node_limit == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_limit - searched;
-    if (budgeted && plan.node_budget - searched < ctx->node_limit) ctx->node_limit = plan.node_budget - searched;
     iteration_start = Clock_Milliseconds();
     const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
     legal_move = root_outcome.legal_move;
@@ -265,10 +297,7 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
 
     if (b->eval != test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
     if (b->hash_key != test_hash) Print_Hash_Error();
-    const int shown = done < reported_lines ? done : reported_lines;
-    for (int k = 0; k < shown; ++k)
-      Print_Info(d, lines[k].score, lines[k].line, ctx->nodes, duration, clock_now - search_start,
-                 reported_lines > 1 ? k + 1 : 0);
+    Report_Lines(d, done < reported_lines ? done : reported_lines, reported_lines > 1, duration);
     ended = Score_Ends_Search(lines[0].score, limits.mate_goal);
     // After a "ponderhit" the clock counts from it, not from the start of
     // the iteration or the search.
@@ -283,15 +312,6 @@ void Deepening(T_Bitboard* b, const T_GoValues& go) {
 
   ctx->node_limit = NO_NODE_LIMIT;  // the searches run on their own between "go"s (tests, tools)
   if (b->hash_key != test_hash) Print_Hash_Error();
-  if (legal_move && plan.lines > 1) {
-    const T_RootMove& chosen = Chosen_Line(plan);
-    ctx->best_from = Move_From(chosen.move);
-    ctx->best_to = Move_To(chosen.move);
-    PV_Restore(&chosen.line);
-    // A GUI shows the last line it was sent as the engine's choice: when
-    // the draw chose another line than the best, that line comes last.
-    if (chosen.move != lines[0].move && reported_lines == 1)
-      Print_Info(chosen.depth, chosen.score, chosen.line, ctx->nodes, elapsed, clock_now - search_start, 0);
-  }
+  if (legal_move && plan.lines > 1) Play_Chosen_Line(plan, reported_lines);
   Print_Bestmove(legal_move);
 }
