@@ -88,7 +88,7 @@ TEST(Options, UciReplyListsTheNewOptionsOnlyWithTheArgument) {
        head +
            "option name MultiPV type spin default 1 min 1 max 256\n"
            "option name UCI_LimitStrength type check default false\n"
-           "option name UCI_Elo type spin default 1600 min 1000 max 2000\n"
+           "option name UCI_Elo type spin default 1600 min 1000 max 1900\n"
            "option name Ponder type check default false\n"
            "uciok \n"},
   };
