@@ -167,7 +167,8 @@ int Search_Further_Lines(T_Bitboard* b, const T_List* list, u8 depth, int line_c
 // one drawn among the last iteration that finished every line.
 const T_RootMove& Chosen_Line(const T_StrengthPlan& plan) {
   if (plan.lines <= 1 || finished_count == 0) return lines[0];
-  return finished_lines[Pick_Line(finished_lines, finished_count, plan.temperature)];
+  const int count = finished_count < plan.lines ? finished_count : plan.lines;  // more may be shown
+  return finished_lines[Pick_Line(finished_lines, count, plan.temperature)];
 }
 
 // The node limit of iteration `d`, after `searched` counted nodes: what is

@@ -24,11 +24,12 @@ struct T_StrengthRow {
   double temperature;
 };
 constexpr T_StrengthRow STRENGTH_ROWS[] = {
-    {1000, 30, 80},    {1200, 1000, 20},     {1400, 5300, 10},
+    {1000, 30, 50},    {1200, 1000, 20},     {1400, 5300, 10},
     {1600, 39000, 8},  {1800, 200000, 5},    {ELO_MAX, 1000000, 3},
 };
 constexpr int ROW_COUNT = sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0];
 constexpr int PICK_LINES = 4;
+constexpr double MANY_LINES_TEMPERATURE = 8;  // below it, two lines are drawn among
 
 }  // namespace
 
@@ -50,7 +51,10 @@ T_StrengthPlan Strength_Plan(int elo) {
   const double t = (double)(elo - low.elo) / (high.elo - low.elo);
   const double nodes = std::exp(std::log(low.nodes) + t * (std::log(high.nodes) - std::log(low.nodes)));
   const double temperature = low.temperature + t * (high.temperature - low.temperature);
-  return {(u64)nodes, temperature > 0 ? PICK_LINES : 1, temperature};
+  // Near full strength the draw seldom reaches past the second line, and
+  // the lines it would never pick only cost the search depth.
+  const int lines = temperature >= MANY_LINES_TEMPERATURE ? PICK_LINES : temperature > 0 ? 2 : 1;
+  return {(u64)nodes, lines, temperature};
 }
 
 int Pick_Line(const T_RootMove* lines, int count, double temperature) {
