@@ -88,7 +88,7 @@ TEST(Options, UciReplyListsTheNewOptionsOnlyWithTheArgument) {
        head +
            "option name MultiPV type spin default 1 min 1 max 256\n"
            "option name UCI_LimitStrength type check default false\n"
-           "option name UCI_Elo type spin default 1600 min 1000 max 1900\n"
+           "option name UCI_Elo type spin default 1600 min 900 max 1900\n"
            "option name Ponder type check default false\n"
            "uciok \n"},
   };
@@ -276,7 +276,7 @@ std::vector<std::string> Limited_Game(unsigned seed) {
   Engine_Process engine;
   engine.Handshake();
   engine.Send_Line("setoption name UCI_LimitStrength value true");
-  engine.Send_Line("setoption name UCI_Elo value 1000");
+  engine.Send_Line("setoption name UCI_Elo value 900");
   engine.Send_Line("ucinewgame");
   engine.Send_Line("setoption name Seed value " + std::to_string(seed));
   return Play(engine, 16, "go depth 50");
@@ -300,7 +300,7 @@ TEST(Strength, LowestLevelLosesToFullStrength) {
     limited.Handshake();
     full.Handshake();
     limited.Send_Line("setoption name UCI_LimitStrength value true");
-    limited.Send_Line("setoption name UCI_Elo value 1000");
+    limited.Send_Line("setoption name UCI_Elo value 900");
     limited.Send_Line("setoption name Seed value 11");
     std::string list;
     bool white = true, over = false;

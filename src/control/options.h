@@ -7,7 +7,7 @@
 
 inline constexpr int MULTIPV_MIN = 1;
 inline constexpr int MULTIPV_MAX = 256;  // as many as a move list holds
-inline constexpr int ELO_MIN = 1000;
+inline constexpr int ELO_MIN = 900;
 inline constexpr int ELO_MAX = 1900;
 inline constexpr int ELO_DEFAULT = 1600;
 

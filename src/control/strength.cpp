@@ -24,8 +24,8 @@ struct T_StrengthRow {
   double temperature;
 };
 constexpr T_StrengthRow STRENGTH_ROWS[] = {
-    {1000, 30, 50},    {1200, 1000, 20},     {1400, 5300, 10},
-    {1600, 39000, 8},  {1800, 200000, 5},    {ELO_MAX, 1000000, 3},
+    {900, 30, 50},     {1200, 1000, 20},     {1400, 5300, 10},
+    {1600, 39000, 8},  {1800, 1000000, 3},   {ELO_MAX, 3000000, 2},
 };
 constexpr int ROW_COUNT = sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0];
 constexpr int PICK_LINES = 4;
