@@ -161,7 +161,9 @@ TEST(MultiPv, EachIterationReportsTheBestLinesBestFirst) {
     for (size_t k = 0; k < lines.size(); ++k) {
       EXPECT_EQ(Field(lines[k], "multipv"), std::to_string(k + 1)) << lines[k];
       first_moves.insert(First_Pv_Move(lines[k]));
-      if (k > 0) EXPECT_LE(Score_Of(lines[k]), Score_Of(lines[k - 1])) << lines[k - 1] << "\n" << lines[k];
+      if (k > 0) {
+        EXPECT_LE(Score_Of(lines[k]), Score_Of(lines[k - 1])) << lines[k - 1] << "\n" << lines[k];
+      }
     }
     EXPECT_EQ(first_moves.size(), 3u) << lines[0];
   }
