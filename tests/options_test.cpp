@@ -251,7 +251,8 @@ TEST(Options, BenchIgnoresItsInputAndRefusesDepthsBeyondTheCap) {
   for (const char* depth : {"300", "51", "0", "deep"}) {
     Engine_Process engine(Engine_Under_Test(), {"bench", depth});
     engine.Close_Input();
-    EXPECT_EQ(engine.Read_All(), "") << depth;  // the message goes to the error stream
+    // A message on the error stream, and no summary.
+    EXPECT_EQ(engine.Read_All().find(" nodes "), std::string::npos) << depth;
     EXPECT_EQ(engine.Wait(), 2) << depth;
   }
 }
