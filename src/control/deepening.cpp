@@ -140,15 +140,11 @@ int Search_Further_Lines(T_Bitboard* b, const T_List* list, u8 depth, int line_c
   int done = 1;
   for (; done < line_count && !ctx->stop_search; ++done) {
     T_List rest;
-    rest.end_captures = rest.end_list = 0;
-    for (int i = 0; i < list->end_list; ++i) {
-      bool taken = false;
-      for (int k = 0; k < done; ++k) taken |= list->move[i] == lines[k].move;
-      if (taken) continue;
-      rest.move[rest.end_list] = list->move[i];
-      rest.score[rest.end_list++] = list->score[i];
-      if (i < list->end_captures) rest.end_captures = rest.end_list;
-    }
+    Copy_Kept_Moves(list, &rest, [&](int i) {
+      for (int k = 0; k < done; ++k)
+        if (list->move[i] == lines[k].move) return false;
+      return true;
+    });
     const int hint = done < finished_count ? finished_lines[done].move : 0;
     const int v = b->colour_move ? Root_Line_White(ctx, &rest, b, depth, hint) : Root_Line_Black(ctx, &rest, b, depth, hint);
     if (ctx->stop_search || !root_outcome.legal_move) break;

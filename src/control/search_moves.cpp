@@ -39,14 +39,10 @@ bool Root_Move_Legal(T_Bitboard* b, const T_List* list, u8 index) {
 
 void Keep_Search_Moves(T_Bitboard* b, T_List* list, const char* words) {
   T_List kept;
-  kept.end_captures = kept.end_list = 0;
-  for (int i = 0; i < list->end_list; ++i) {
+  Copy_Kept_Moves(list, &kept, [&](int i) {
     char text[8];
     Write_Move_Text(list->move[i], true, text);
-    if (!Listed(text, words) || !Root_Move_Legal(b, list, (u8)i)) continue;
-    kept.move[kept.end_list] = list->move[i];
-    kept.score[kept.end_list++] = list->score[i];
-    if (i < list->end_captures) kept.end_captures = kept.end_list;
-  }
+    return Listed(text, words) && Root_Move_Legal(b, list, (u8)i);
+  });
   if (kept.end_list > 0) *list = kept;
 }
