@@ -89,7 +89,7 @@ web:
 # the cross-origin isolation headers that the engine's shared memory needs.
 PORT ?= 8080
 web-serve: web
-	node web/serve.mjs --root build-web --port $(PORT)
+	node web/server/serve.mjs --root build-web --port $(PORT)
 
 # The process-level tests against the WebAssembly engine through
 # engine-cli.mjs, its bench total through UCI, and the page in headless

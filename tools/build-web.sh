@@ -14,10 +14,4 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 emcmake cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DENGINE_TESTS=OFF "$@" >/dev/null
 cmake --build "$BUILD" -j "${JOBS:-2}" --target engine
 
-mkdir -p "$OUT"
-cp "$BUILD/engine.js" "$BUILD/engine.wasm" web/engine-worker.js web/engine-host.mjs web/ring.mjs web/serve.mjs "$OUT/"
-install -m 755 web/engine-cli.mjs "$OUT/engine-cli.mjs"
-if [ -f web/assemble.mjs ]; then
-  node web/assemble.mjs "$OUT"
-fi
-echo "built $OUT/"
+node web/server/assemble.mjs "$OUT" "$BUILD"

@@ -5,7 +5,7 @@
 // engine reads the ring through the same input buffer as on POSIX, blocking
 // with Atomics.wait when it is empty. The host closing the ring is the end
 // of input. Output goes to the host as raw bytes, one whole line at a time
-// (web/engine-library.js).
+// (web/engine/engine-library.js).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -14,7 +14,7 @@
 #include "platform/input_buffer.h"
 #include "platform/platform.h"
 
-// The ring's side in JavaScript (web/engine-library.js).
+// The ring's side in JavaScript (web/engine/engine-library.js).
 extern "C" {
 int Web_Input_Readable();
 int Web_Input_Read(char* into, int capacity);

@@ -1,4 +1,4 @@
-// The WebAssembly engine behind its host (web/engine-host.mjs), under
+// The WebAssembly engine behind its host (web/engine/engine-host.mjs), under
 // Node.js and in a Chromium worker: it starts, answers, and a "stop" during
 // "go infinite" is answered at its next look at the input. The time from
 // "stop" to "bestmove" is printed (median of several), not asserted: the

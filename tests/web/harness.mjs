@@ -10,9 +10,9 @@ export const webRoot = path.resolve(process.env.WEB_ROOT || path.join(repo, "bui
 // The page's packages (playwright-core, chess.js) live in web/node_modules.
 export const requireFromWeb = createRequire(path.join(repo, "web", "package.json"))
 
-// Starts web/serve.mjs on `root` and resolves with { server, baseUrl }.
+// Starts web/server/serve.mjs on `root` and resolves with { server, baseUrl }.
 export function startServer(root = webRoot) {
-    const server = spawn(process.execPath, [path.join(repo, "web", "serve.mjs"), "--root", root, "--port", "0"], {
+    const server = spawn(process.execPath, [path.join(repo, "web", "server", "serve.mjs"), "--root", root, "--port", "0"], {
         stdio: ["ignore", "pipe", "inherit"],
     })
     return new Promise((resolve, reject) => {

@@ -1,6 +1,6 @@
 // The web page in headless Chromium against the real wasm engine, driven as
 // a user drives it: clicks, drags, buttons and text fields. The page is
-// served by web/serve.mjs from WEB_ROOT (default build-web).
+// served by web/server/serve.mjs from WEB_ROOT (default build-web).
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
 import fs from "node:fs"

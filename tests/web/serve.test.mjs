@@ -1,4 +1,4 @@
-// The page's static server (web/serve.mjs), started as a child process on
+// The page's static server (web/server/serve.mjs), started as a child process on
 // a scratch root with files, symlinks in and out, and a secret beside it.
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
@@ -11,7 +11,7 @@ import path from "node:path"
 import { fileURLToPath } from "node:url"
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..")
-const serveScript = path.join(repo, "web", "serve.mjs")
+const serveScript = path.join(repo, "web", "server", "serve.mjs")
 
 const SECRET = "top secret outside the root"
 let scratch, root, server, base

@@ -5,7 +5,7 @@ import { Markers, MARKER_TYPE } from "cm-chessboard/src/extensions/markers/Marke
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from "cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js"
 import { Game, START_FEN } from "./game.mjs"
 import { EngineClient } from "./engine-client.mjs"
-import { formatNps, formatScore, pvToSan, whiteScore, whiteShare } from "./uci.mjs"
+import { formatNps, formatScore, pvToSan, whiteScore, whiteShare } from "./display.mjs"
 import { drawGraph, plyFromGraphEvent } from "./graph.mjs"
 
 const $ = (id) => document.getElementById(id)

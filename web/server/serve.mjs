@@ -1,4 +1,4 @@
-// Static file server for the web page: node web/serve.mjs [--root DIR] [--port N]
+// Static file server for the web page: node web/server/serve.mjs [--root DIR] [--port N]
 //
 // Listens on 127.0.0.1 only. Every response carries the two cross-origin
 // isolation headers, since without them the page gets no SharedArrayBuffer
@@ -36,9 +36,16 @@ const ISOLATION_HEADERS = {
     "X-Content-Type-Options": "nosniff",
 }
 
+// Beside the page (the unpacked release, build-web/), the folder it is
+// in; in the source tree, the build's output.
+function defaultRoot() {
+    if (fs.existsSync(path.join(here, "index.html"))) return here
+    return path.resolve(here, "..", "..", "build-web")
+}
+
 function parseArgs(argv) {
     const opts = {
-        root: path.resolve(here, "..", "build-web"),
+        root: defaultRoot(),
         port: process.env.PORT !== undefined && process.env.PORT !== "" ? Number(process.env.PORT) : 8080,
     }
     for (let i = 0; i < argv.length; i++) {

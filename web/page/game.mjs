@@ -3,7 +3,7 @@
 // chess.js keeps the rules; every position is replayed from the start so
 // that repetitions are counted over the whole game.
 import { Chess, DEFAULT_POSITION, validateFen } from "chess.js"
-import { moveToUci } from "./uci.mjs"
+import { moveToUci } from "./display.mjs"
 
 export const START_FEN = DEFAULT_POSITION
 

@@ -1,6 +1,6 @@
 // The engine's imports from its host, linked into engine.js (emcc
 // --js-library). The worker sets, before the module starts:
-//   Module.inputRing   the SharedArrayBuffer of the input ring (web/ring.mjs)
+//   Module.inputRing   the SharedArrayBuffer of the input ring (web/engine/ring.mjs)
 //   Module.onLine      called with each whole output line, bytes and its line feed
 // Output bytes are passed on as they are: the engine's messages are not
 // UTF-8, so nothing here decodes them.

@@ -1,45 +1,6 @@
-// Reading the engine's UCI output and turning it into what the page shows.
+// What the page shows of the engine's output: scores from White's side,
+// speeds, and lines of UCI moves as SAN.
 import { Chess } from "chess.js"
-
-// Parses an "info ..." line. Returns null for lines without a score or pv
-// (currmove reports, strings), else {depth, seldepth, score, nodes, nps, time, pv}
-// where score is {cp: n} or {mate: n} from the side to move's point of view.
-export function parseInfo(line) {
-    const t = line.trim().split(/\s+/)
-    if (t[0] !== "info" || t.includes("string")) return null
-    const info = { pv: [] }
-    for (let i = 1; i < t.length; i++) {
-        switch (t[i]) {
-            case "depth": case "seldepth": case "nodes": case "nps": case "time": case "hashfull": case "multipv":
-                info[t[i]] = Number(t[++i])
-                break
-            case "score":
-                if (t[i + 1] === "cp") info.score = { cp: Number(t[i + 2]) }
-                else if (t[i + 1] === "mate") info.score = { mate: Number(t[i + 2]) }
-                i += 2
-                while (t[i + 1] === "lowerbound" || t[i + 1] === "upperbound") info.bound = t[++i]
-                break
-            case "pv":
-                info.pv = t.slice(i + 1)
-                i = t.length
-                break
-            case "currmove": case "currmovenumber":
-                info.currmove = true
-                i++
-                break
-            default:
-                break
-        }
-    }
-    if (!info.score && info.pv.length === 0) return null
-    return info
-}
-
-// "bestmove e2e4 [ponder ...]" -> "e2e4" (or "0000"); null for other lines.
-export function parseBestmove(line) {
-    const t = line.trim().split(/\s+/)
-    return t[0] === "bestmove" ? (t[1] || "0000") : null
-}
 
 // Score seen from White: {cp} or {mate}, sign flipped when Black is to move.
 export function whiteScore(score, sideToMove) {

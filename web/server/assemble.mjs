@@ -1,0 +1,70 @@
+// Assembles the browser build in one output folder, the only place that
+// lists what goes there:
+//   node web/server/assemble.mjs <outDir> <wasmBuildDir>
+// the page (every file of web/page/ but its notes), the engine's bridge
+// (web/engine/), the static server, engine.js and engine.wasm from the
+// emscripten build, and the library files the page loads. The page has no
+// bundler: index.html maps the bare module names to the copies under lib/
+// with an import map.
+import fs from "node:fs"
+import path from "node:path"
+import { fileURLToPath } from "node:url"
+
+const here = path.dirname(fileURLToPath(import.meta.url))
+const web = path.dirname(here)
+const [outDir, wasmDir] = process.argv.slice(2)
+if (!outDir || !wasmDir) {
+    console.error("usage: node web/server/assemble.mjs <outDir> <wasmBuildDir>")
+    process.exit(2)
+}
+const modules = path.join(web, "node_modules")
+for (const name of ["cm-chessboard", "chess.js"]) {
+    if (!fs.existsSync(path.join(modules, name, "package.json"))) {
+        console.error(`missing ${name}: run npm ci --prefix web`)
+        process.exit(1)
+    }
+}
+
+// [source, destination relative to outDir, executable]
+const FILES = [
+    ...fs.readdirSync(path.join(web, "page")).filter((f) => !f.endsWith(".md")).map((f) => [path.join(web, "page", f), f]),
+    // The engine's side: what runs it on a worker thread, in a page or
+    // under Node.js (engine-library.js is linked into engine.js instead).
+    [path.join(web, "engine", "ring.mjs"), "ring.mjs"],
+    [path.join(web, "engine", "engine-host.mjs"), "engine-host.mjs"],
+    [path.join(web, "engine", "engine-worker.js"), "engine-worker.js"],
+    [path.join(web, "engine", "uci.mjs"), "uci.mjs"],
+    [path.join(web, "engine", "engine-cli.mjs"), "engine-cli.mjs", true],
+    [path.join(wasmDir, "engine.js"), "engine.js"],
+    [path.join(wasmDir, "engine.wasm"), "engine.wasm"],
+    [path.join(here, "serve.mjs"), "serve.mjs"],
+]
+
+// [source relative to node_modules, destination relative to outDir]
+const LIBRARY_TREES = [
+    ["cm-chessboard/src", "lib/cm-chessboard/src"],
+    ["cm-chessboard/assets", "lib/cm-chessboard/assets"],
+    ["cm-chessboard/LICENSE", "lib/cm-chessboard/LICENSE"],
+    ["chess.js/dist/esm/chess.js", "lib/chess.js/chess.js"],
+    ["chess.js/LICENSE", "lib/chess.js/LICENSE"],
+]
+
+// Stylesheet sources and source maps are not needed by the page.
+const skip = (file) => /\.(scss|map)$/.test(file)
+
+fs.mkdirSync(outDir, { recursive: true })
+for (const [src, dst, executable] of FILES) {
+    const target = path.join(outDir, dst)
+    fs.copyFileSync(src, target)
+    fs.chmodSync(target, executable ? 0o755 : 0o644)
+}
+const libDir = path.join(outDir, "lib")
+fs.rmSync(libDir, { recursive: true, force: true })
+for (const [from, to] of LIBRARY_TREES) {
+    const src = path.join(modules, from)
+    const dst = path.join(outDir, to)
+    if (!fs.existsSync(src)) continue // a licence file a release may lack
+    fs.mkdirSync(path.dirname(dst), { recursive: true })
+    fs.cpSync(src, dst, { recursive: true, filter: (f) => !skip(f) })
+}
+console.log(`browser build assembled in ${outDir}`)
