@@ -9,6 +9,7 @@ const engine = startEngine({
   args: process.argv.slice(2),
   onBytes: (bytes) => process.stdout.write(bytes),
   onExit: (status) => finish(status),
+  onLog: (message) => process.stderr.write(`engine-cli: ${message}\n`),
   onError: (message) => {
     process.stderr.write(`engine-cli: ${message}\n`);
     finish(2);

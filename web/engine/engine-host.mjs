@@ -10,6 +10,8 @@
 // onBytes(bytes)   each output line as raw bytes, line feed included
 // onExit(status)   the engine ended: 0 at the end of input, 1 on "quit"
 // onError(message) the worker failed to start or died
+// onLog(message)   a warning of the WebAssembly runtime; the engine goes on
+// version          the build's id, put in the engine files' URLs (browser)
 // baseUrl          where engine.js, engine.wasm and engine-worker.js are
 //                  (default: beside this file)
 // args             the engine's command-line words (["bench"], say)
@@ -23,7 +25,7 @@ const nodeModules = isNode
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('windows-1251');
 
-export function startEngine({ onLine, onBytes, onExit, onError, baseUrl, args = [] } = {}) {
+export function startEngine({ onLine, onBytes, onExit, onError, onLog, baseUrl, version, args = [] } = {}) {
   const base = new URL('.', baseUrl ?? import.meta.url);
   const ring = createRingBuffer();
   const input = new InputRingWriter(ring);
@@ -50,6 +52,8 @@ export function startEngine({ onLine, onBytes, onExit, onError, baseUrl, args = 
       end();
       worker.terminate();
       onExit?.(m.status);
+    } else if (m.type === 'log') {
+      onLog?.(m.message);
     } else if (m.type === 'error') {
       fail(m.message);
     }
@@ -72,7 +76,9 @@ export function startEngine({ onLine, onBytes, onExit, onError, baseUrl, args = 
     worker.on('exit', () => fail('the engine worker stopped'));
     worker.postMessage({ inputRing: ring, wasmBinary, args });
   } else {
-    worker = new Worker(new URL('engine-worker.js', base));
+    const url = new URL('engine-worker.js', base);
+    if (version) url.searchParams.set('v', version);
+    worker = new Worker(url);
     worker.onmessage = (e) => receive(e.data);
     worker.onerror = (e) => { e.preventDefault?.(); fail(String(e?.message ?? 'the engine worker failed')); };
     worker.postMessage({ inputRing: ring, args });

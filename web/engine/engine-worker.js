@@ -7,7 +7,13 @@
 //   { type: 'ready' }                  the module is instantiated
 //   { type: 'line', bytes }           one output line, raw bytes with its line feed
 //   { type: 'exit', status }           the engine has ended with this status
+//   { type: 'log', message }           a message of the WebAssembly runtime
+//                                      (a warning: the engine goes on)
 //   { type: 'error', message }         the engine could not start or crashed
+//
+// The start message may carry `version`, the build's id: engine.js and
+// engine.wasm are then fetched with it in their query, so that no cache
+// hands out an older build's half.
 'use strict';
 
 var isNode = typeof process === 'object' && process.versions && process.versions.node && typeof importScripts !== 'function';
@@ -24,7 +30,10 @@ if (isNode) {
     post: function (m, transfer) { self.postMessage(m, transfer); },
     listen: function (f) { self.onmessage = function (e) { self.onmessage = null; f(e.data); }; },
   };
-  importScripts('engine.js');
+  // The version is read from this worker's own URL (engine-worker.js?v=...).
+  var version = new URL(self.location.href).searchParams.get('v');
+  var suffix = version ? '?v=' + encodeURIComponent(version) : '';
+  importScripts('engine.js' + suffix);
   createEngineModule = self.createEngineModule;
 }
 
@@ -32,11 +41,15 @@ port.listen(function (start) {
   var options = {
     inputRing: start.inputRing,
     onLine: function (bytes) { port.post({ type: 'line', bytes: bytes }, [bytes.buffer]); },
-    // The module's own messages (a failed start, an abort) are not the
-    // engine's output: they go to the host as errors.
-    print: function (text) { port.post({ type: 'error', message: String(text) }); },
-    printErr: function (text) { port.post({ type: 'error', message: String(text) }); },
+    // The runtime's own messages are not the engine's output. Most are
+    // warnings (a host that serves engine.wasm with the wrong type makes it
+    // fall back from streaming compilation, and the engine still starts):
+    // they go to the host as logs. A real failure ends in a rejected start
+    // or a throw from callMain, reported below.
+    print: function (text) { port.post({ type: 'log', message: String(text) }); },
+    printErr: function (text) { port.post({ type: 'log', message: String(text) }); },
   };
+  if (!isNode && suffix) options.locateFile = function (path, prefix) { return prefix + path + suffix; };
   if (start.wasmBinary) options.wasmBinary = start.wasmBinary;
   createEngineModule(options).then(function (Module) {
     port.post({ type: 'ready' });

@@ -53,9 +53,10 @@ export function formatNps(nps) {
     return `${nps} n/s`
 }
 
-// UCI moves -> SAN with move numbers from the given FEN, stopping at the
-// first move that is not legal there.
-export function pvToSan(fen, uciMoves, maxMoves = 16) {
+// UCI moves -> [{uci, text}], each move in SAN with its move number where
+// one is written ("1. e4", "e5", "1… e5" for a line that starts with
+// Black), stopping at the first move that is not legal there.
+export function pvToSanMoves(fen, uciMoves, maxMoves = 16) {
     const chess = new Chess(fen)
     const parts = []
     let moveNo = Number(fen.split(" ")[5]) || 1
@@ -67,11 +68,18 @@ export function pvToSan(fen, uciMoves, maxMoves = 16) {
         } catch {
             break
         }
-        if (white) parts.push(`${moveNo}. ${move.san}`)
-        else parts.push(i === 0 ? `${moveNo}… ${move.san}` : move.san)
+        let text = move.san
+        if (white) text = `${moveNo}. ${move.san}`
+        else if (i === 0) text = `${moveNo}… ${move.san}`
+        parts.push({ uci, text })
         if (!white) moveNo++
     }
-    return parts.join(" ")
+    return parts
+}
+
+// UCI moves -> SAN with move numbers from the given FEN, as one text.
+export function pvToSan(fen, uciMoves, maxMoves = 16) {
+    return pvToSanMoves(fen, uciMoves, maxMoves).map((p) => p.text).join(" ")
 }
 
 export function moveToUci(move) {

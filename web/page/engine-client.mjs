@@ -1,21 +1,36 @@
 // Drives the engine worker over UCI for the page: start-up handshake, one
-// search at a time, stop-and-wait before the next position, Hash changes
-// between searches, and a restart when the worker dies.
+// search at a time, stop-and-wait before the next position, options sent
+// between searches, and a bounded restart when the worker dies.
 import { startEngine } from "./engine-host.mjs"
 import { parseBestmove, parseInfo } from "./uci.mjs"
 
+// Deaths in a row, with no search completed between them, after which the
+// engine is left stopped instead of started again.
+export const MAX_RESTARTS = 3
+// A search that was running when the worker died twice is not sent again.
+const MAX_SEARCH_FAILURES = 2
+
+// The engine needs memory shared between the page and its worker, which a
+// browser gives only to a cross-origin isolated page.
+export function canShareMemory() {
+    return typeof SharedArrayBuffer === "function" && globalThis.crossOriginIsolated !== false
+}
+
 export class EngineClient {
-    // onState(state, detail): "loading" | "ready" | "thinking" | "crashed"
-    constructor({ hash = 32, onState = () => {}, onLine = () => {} } = {}) {
-        this.hash = hash
-        this.onState = onState
-        this.onLineHook = onLine
+    // onState(state, detail): "loading" | "ready" | "thinking" | "crashed" | "stopped"
+    // onDropped(request, reason): a search given up after repeated deaths
+    // onSend(line) / onLine(line): every line to and from the engine
+    constructor({ options = {}, version, onState = () => {}, onLine = () => {}, onSend = () => {}, onDropped = () => {}, onLog = () => {} } = {}) {
+        this.options = {} // name -> value wanted for every search
+        for (const [name, value] of Object.entries(options)) this.options[name] = String(value)
+        this.version = version
+        this.hooks = { onState, onLine, onSend, onDropped, onLog }
         this.engine = null
         this.state = "loading"
         this.current = null // the search running in the engine
         this.pending = null // the search to start once the engine is idle
         this.stopSent = false
-        this.hashDirty = false
+        this.sent = {} // name -> value the running engine was given
         this.newGame = true
         this.generation = 0
         this.crashes = 0
@@ -27,13 +42,21 @@ export class EngineClient {
         this.ready = false
         this.current = null
         this.stopSent = false
+        this.sent = {}
         this.handshake = "uci"
+        if (!canShareMemory()) {
+            // Nothing a restart could mend: the page is not isolated.
+            this.setState("stopped", "this page is not cross-origin isolated, so it has no shared memory")
+            return
+        }
         let engine
         try {
             engine = startEngine({
+                version: this.version,
                 onLine: (line) => generation === this.generation && this.onLine(line),
                 onExit: (status) => generation === this.generation && this.onDeath(`the engine exited (status ${status})`),
                 onError: (message) => generation === this.generation && this.onDeath(message || "the worker failed"),
+                onLog: (message) => this.hooks.onLog(message),
             })
         } catch (e) {
             this.onDeath(e.message)
@@ -46,28 +69,45 @@ export class EngineClient {
         )
     }
 
+    // Starts again after the engine was left stopped (a user's request).
+    restart() {
+        this.crashes = 0
+        this.start()
+    }
+
     send(line) {
-        if (this.engine) this.engine.send(line)
+        if (!this.engine) return
+        this.hooks.onSend(line)
+        this.engine.send(line)
     }
 
     setState(state, detail) {
         this.state = state
-        this.onState(state, detail)
+        this.hooks.onState(state, detail)
     }
 
     onDeath(reason) {
         this.generation++ // ignore anything the dead worker still says
         const old = this.engine
         this.engine = null
+        this.ready = false
         if (old) {
             try { old.terminate() } catch { /* already gone */ }
         }
         const lost = this.current && !this.current.cancelled ? this.current : null
         this.current = null
-        // A search that was running is started again on the new engine.
-        if (lost && !this.pending) this.pending = lost
+        if (lost) {
+            lost.failures = (lost.failures || 0) + 1
+            if (lost.failures >= MAX_SEARCH_FAILURES) this.hooks.onDropped(lost, reason)
+            // A search that was running is started again on the new engine.
+            else if (!this.pending) this.pending = lost
+        }
         this.crashes++
         this.newGame = true
+        if (this.crashes > MAX_RESTARTS) {
+            this.setState("stopped", reason)
+            return
+        }
         this.setState("crashed", reason)
         // A worker that keeps dying is restarted after a growing pause.
         const delay = Math.min(5000, 200 * this.crashes)
@@ -75,12 +115,10 @@ export class EngineClient {
     }
 
     onLine(line) {
-        this.onLineHook(line)
+        this.hooks.onLine(line)
         if (this.handshake === "uci") {
             if (line.trim() === "uciok") {
                 this.handshake = "readyok"
-                this.send(`setoption name Hash value ${this.hash}`)
-                this.hashDirty = false
                 this.send("isready")
             }
             return
@@ -89,7 +127,6 @@ export class EngineClient {
             if (line.trim() === "readyok") {
                 this.handshake = null
                 this.ready = true
-                this.crashes = 0
                 this.setState("ready")
                 this.next()
             }
@@ -100,6 +137,8 @@ export class EngineClient {
             const search = this.current
             this.current = null
             this.stopSent = false
+            // Only a finished search shows that this engine works.
+            this.crashes = 0
             if (search && !search.cancelled && search.onBest) search.onBest(best, search)
             if (!this.current) this.next()
             return
@@ -112,8 +151,9 @@ export class EngineClient {
     }
 
     // Starts a search: {startFen, moves: [uci], fen (searched position),
-    // go: "go ...", onInfo, onBest}. A running search is stopped first and
-    // its answer dropped; only the newest request is kept waiting.
+    // go: "go ...", options: {name: value} for this search only, onInfo,
+    // onBest}. A running search is stopped first and its answer dropped;
+    // only the newest request is kept waiting.
     search(request) {
         this.pending = request
         this.interrupt()
@@ -143,9 +183,10 @@ export class EngineClient {
         }
     }
 
-    setHash(mb) {
-        this.hash = mb
-        this.hashDirty = true
+    // An option for every later search; sent before the next one, and again
+    // to an engine started after a death.
+    setOption(name, value) {
+        this.options[name] = String(value)
         if (this.ready && !this.current) this.next()
     }
 
@@ -158,14 +199,19 @@ export class EngineClient {
         return !!this.current
     }
 
+    sendOptions(extra = {}) {
+        for (const [name, value] of Object.entries({ ...this.options, ...extra })) {
+            if (this.sent[name] === String(value)) continue
+            this.sent[name] = String(value)
+            this.send(`setoption name ${name} value ${value}`)
+        }
+    }
+
     next() {
         if (!this.ready || this.current) return
-        if (this.hashDirty) {
-            this.hashDirty = false
-            this.send(`setoption name Hash value ${this.hash}`)
-        }
         const request = this.pending
         this.pending = null
+        this.sendOptions(request ? request.options : {})
         if (!request) {
             if (this.state !== "ready") this.setState("ready")
             return

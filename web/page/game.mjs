@@ -115,13 +115,86 @@ export class Game {
         return king ? king.square : null
     }
 
-    // The side that cannot mate by any series of legal moves: a bare king, or
-    // king and one minor piece. Used to score a flag fall as a draw.
+    // True when `color` cannot mate by any series of legal moves, which
+    // makes a flag fall of its opponent a draw rather than a loss. Only the
+    // material is looked at, as over the board: a king alone; a king and
+    // one knight against a king with nothing but queens (anything else can
+    // be made to block its own king's flight); bishops of one square colour
+    // only, against no knight, no pawn and no bishop of the other colour.
     static cannotMate(fen, color) {
-        const board = fen.split(" ")[0]
-        const pieces = [...board].filter((c) => /[a-z]/i.test(c) && (color === "w" ? c === c.toUpperCase() : c === c.toLowerCase()))
-        const others = pieces.map((c) => c.toLowerCase()).filter((c) => c !== "k")
-        return others.length === 0 || (others.length === 1 && (others[0] === "n" || others[0] === "b"))
+        const pieces = []
+        fen.split(" ")[0].split("/").forEach((row, r) => {
+            let file = 0
+            for (const c of row) {
+                if (c >= "1" && c <= "8") { file += Number(c); continue }
+                pieces.push({ type: c.toLowerCase(), color: c === c.toUpperCase() ? "w" : "b", light: (file + r) % 2 === 0 })
+                file++
+            }
+        })
+        const own = pieces.filter((p) => p.color === color && p.type !== "k")
+        const theirs = pieces.filter((p) => p.color !== color && p.type !== "k")
+        if (own.some((p) => "prq".includes(p.type))) return false
+        const knights = own.filter((p) => p.type === "n")
+        if (knights.length > 0) {
+            return own.length === 1 && theirs.every((p) => p.type === "q")
+        }
+        if (own.length === 0) return true
+        const bishops = pieces.filter((p) => p.type === "b")
+        const oneColour = bishops.every((p) => p.light === bishops[0].light)
+        return oneColour && !theirs.some((p) => p.type === "n" || p.type === "p")
+    }
+
+    // The game as a plain record for storage: {startFen, moves (UCI),
+    // headers, result, ply}.
+    toRecord() {
+        return {
+            startFen: this.startFen, moves: this.moves.map((m) => m.uci),
+            headers: { ...this.headers }, result: this.result, ply: this.ply,
+        }
+    }
+
+    // The game of a stored record; throws with a message when the record
+    // is not a game this page could have stored.
+    static fromRecord(r) {
+        const isText = (v) => typeof v === "string"
+        if (!r || typeof r !== "object" || !isText(r.startFen) || !Array.isArray(r.moves) || !r.moves.every(isText)) {
+            throw new Error("the stored game is not a game record")
+        }
+        const check = Game.checkFen(r.startFen)
+        if (!check.ok) throw new Error(`the stored game starts from a bad position (${check.error})`)
+        const game = new Game(check.fen)
+        for (const uci of r.moves) {
+            if (!/^[a-h][1-8][a-h][1-8][nbrq]?$/.test(uci) || !game.playUci(uci)) {
+                throw new Error(`the stored game has an illegal move (${String(uci).slice(0, 8)})`)
+            }
+        }
+        const headers = r.headers ?? {}
+        if (typeof headers !== "object" || Array.isArray(headers) || !Object.values(headers).every(isText)) {
+            throw new Error("the stored game's tags are not text")
+        }
+        game.headers = { ...headers }
+        const result = r.result
+        if (result !== null && result !== undefined) {
+            if (typeof result !== "object" || !["1-0", "0-1", "1/2-1/2"].includes(result.text) || !isText(result.reason)) {
+                throw new Error("the stored game's result is not a result")
+            }
+            game.result = { text: result.text, reason: result.reason }
+        }
+        if (!Number.isInteger(r.ply) || r.ply < 0 || r.ply > game.length) throw new Error("the stored game's ply is out of range")
+        game.goTo(r.ply)
+        return game
+    }
+
+    // Plays UCI moves from the viewed ply on, following the moves the game
+    // already has where they are the same. Returns the count played.
+    playLine(ucis) {
+        let count = 0
+        for (const uci of ucis) {
+            if (!this.atEnd() && this.moves[this.ply].uci === uci) this.ply++
+            else if (!this.playUci(uci)) break
+            count++
+        }
+        return count
     }
 
     pgn() {
@@ -156,10 +229,15 @@ export class Game {
         const headers = chess.getHeaders()
         const history = chess.history({ verbose: true })
         const start = history.length ? history[0].before : chess.fen()
+        // chess.js takes any FEN tag it can read, even a position no game
+        // reaches (a king in check with the other side to move, a king that
+        // could then be taken): the tag gets the checks a typed FEN gets.
+        const check = Game.checkFen(start)
+        if (!check.ok) throw new Error(`Not a valid PGN: its FEN tag is refused (${check.error.replace(/^Invalid FEN: /, "")})`)
         this.reset(start)
         for (const m of history) this.play(m.san)
         const keep = {}
-        for (const key of ["Event", "Site", "Date", "Round", "White", "Black"]) {
+        for (const key of ["Event", "Site", "Date", "Round", "White", "Black", "EngineLevel", "TimeControl"]) {
             if (headers[key]) keep[key] = headers[key]
         }
         this.headers = keep

@@ -6,6 +6,7 @@
 // emscripten build, and the library files the page loads. The page has no
 // bundler: index.html maps the bare module names to the copies under lib/
 // with an import map.
+import crypto from "node:crypto"
 import fs from "node:fs"
 import path from "node:path"
 import { fileURLToPath } from "node:url"
@@ -58,6 +59,13 @@ for (const [src, dst, executable] of FILES) {
     fs.copyFileSync(src, target)
     fs.chmodSync(target, executable ? 0o755 : 0o644)
 }
+// The build's id, from the engine's two files: the page puts it in their
+// URLs, so that no cache on the way mixes one build's engine.js with
+// another's engine.wasm.
+const hash = crypto.createHash("sha256")
+for (const file of ["engine.js", "engine.wasm"]) hash.update(fs.readFileSync(path.join(outDir, file)))
+const buildId = hash.digest("hex").slice(0, 16)
+fs.writeFileSync(path.join(outDir, "build-id.mjs"), `// Written by the build: the id of this build's engine files.\nexport const BUILD_ID = "${buildId}"\n`)
 const libDir = path.join(outDir, "lib")
 fs.rmSync(libDir, { recursive: true, force: true })
 for (const [from, to] of LIBRARY_TREES) {
