@@ -10,9 +10,10 @@ export const webRoot = path.resolve(process.env.WEB_ROOT || path.join(repo, "bui
 // The page's packages (playwright-core, chess.js) live in web/node_modules.
 export const requireFromWeb = createRequire(path.join(repo, "web", "package.json"))
 
-// Starts web/server/serve.mjs on `root` and resolves with { server, baseUrl }.
-export function startServer(root = webRoot) {
-    const server = spawn(process.execPath, [path.join(repo, "web", "server", "serve.mjs"), "--root", root, "--port", "0"], {
+// Starts web/server/serve.mjs on `root` and resolves with { server, baseUrl }
+// (args: more of its arguments, ["--plain"] for a plain static host).
+export function startServer(root = webRoot, args = []) {
+    const server = spawn(process.execPath, [path.join(repo, "web", "server", "serve.mjs"), "--root", root, "--port", "0", ...args], {
         stdio: ["ignore", "pipe", "inherit"],
     })
     return new Promise((resolve, reject) => {
@@ -28,11 +29,12 @@ export function startServer(root = webRoot) {
 
 // Debian's Chromium (CHROMIUM for another), headless, with nothing that
 // reaches for the network on its own.
-export function launchChromium() {
+// extraArgs: more of Chromium's switches.
+export function launchChromium(extraArgs = []) {
     const { chromium } = requireFromWeb("playwright-core")
     return chromium.launch({
         executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
         args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+            "--disable-background-networking", "--disable-component-update", "--disable-sync", ...extraArgs],
     })
 }

@@ -68,6 +68,7 @@ function renderLines(page, search) {
             b.className = "pv-move"
             b.textContent = m.text
             b.dataset.index = String(i)
+            b.dataset.uci = m.uci
             if (clickable) {
                 b.type = "button"
                 b.title = "Play the line up to this move"

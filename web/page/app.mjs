@@ -25,8 +25,9 @@ const STATE_TEXT = {
     stopped: "Engine stopped",
 }
 
-// The UCI lines both ways, the newest last, for the engine log panel.
-const LOG_LINES = 300
+// The UCI lines both ways, the newest last, for the engine log panel;
+// root-move reports (currmove), many a second, are left out.
+const LOG_LINES = 1000
 const uciLog = []
 
 // ---- page state ----
@@ -73,12 +74,13 @@ page.engine = new EngineClient({
         if (state === "ready") afterReady()
     },
     onDropped: (request, reason) => {
-        if (request === page.playSearch) page.playSearch = null
-        if (request === page.analysis) page.analysis = null
+        // Kept as the page's search of this position, so that it is not
+        // asked for again until the game moves on.
+        request.dropped = true
         page.showMessage(`The engine failed twice on this position (${reason}); that search is dropped.`, "error")
     },
     onSend: (line) => logLine(`> ${line}`),
-    onLine: (line) => logLine(`< ${line}`),
+    onLine: (line) => { if (!line.includes(" currmove ")) logLine(`< ${line}`) },
     onLog: (message) => console.warn(`engine: ${message}`),
 })
 

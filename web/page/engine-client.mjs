@@ -96,19 +96,19 @@ export class EngineClient {
         }
         const lost = this.current && !this.current.cancelled ? this.current : null
         this.current = null
+        let dropped = null
         if (lost) {
             lost.failures = (lost.failures || 0) + 1
-            if (lost.failures >= MAX_SEARCH_FAILURES) this.hooks.onDropped(lost, reason)
+            if (lost.failures >= MAX_SEARCH_FAILURES) dropped = lost
             // A search that was running is started again on the new engine.
             else if (!this.pending) this.pending = lost
         }
         this.crashes++
         this.newGame = true
-        if (this.crashes > MAX_RESTARTS) {
-            this.setState("stopped", reason)
-            return
-        }
-        this.setState("crashed", reason)
+        const stopped = this.crashes > MAX_RESTARTS
+        this.setState(stopped ? "stopped" : "crashed", reason)
+        if (dropped) this.hooks.onDropped(dropped, reason)
+        if (stopped) return
         // A worker that keeps dying is restarted after a growing pause.
         const delay = Math.min(5000, 200 * this.crashes)
         setTimeout(() => this.start(), delay)

@@ -88,6 +88,7 @@ export function maybeEngineMove(page) {
         maybeHint(page)
         return
     }
+    // Searching this position already (or given up on it after deaths).
     if (page.playSearch && page.playSearch.version === page.version && page.playSearch.ply === ply) return
     page.clearInfo()
     page.hintSearch = null

@@ -1,4 +1,5 @@
-// Static file server for the web page: node web/server/serve.mjs [--root DIR] [--port N]
+// Static file server for the web page:
+//   node web/server/serve.mjs [--root DIR] [--port N] [--plain]
 //
 // Listens on 127.0.0.1 only. Every response carries the two cross-origin
 // isolation headers, since without them the page gets no SharedArrayBuffer
@@ -46,6 +47,7 @@ function defaultRoot() {
 function parseArgs(argv) {
     const opts = {
         root: defaultRoot(),
+        plain: false,
         port: process.env.PORT !== undefined && process.env.PORT !== "" ? Number(process.env.PORT) : 8080,
     }
     for (let i = 0; i < argv.length; i++) {
@@ -54,11 +56,13 @@ function parseArgs(argv) {
         if (arg === "--root" && value !== undefined) {
             opts.root = path.resolve(value)
             i++
+        } else if (arg === "--plain") {
+            opts.plain = true
         } else if (arg === "--port" && value !== undefined) {
             opts.port = Number(value)
             i++
         } else {
-            throw new Error(`unknown argument: ${arg}\nusage: node serve.mjs [--root DIR] [--port N]`)
+            throw new Error(`unknown argument: ${arg}\nusage: node serve.mjs [--root DIR] [--port N] [--plain]`)
         }
     }
     if (!Number.isInteger(opts.port) || opts.port < 0 || opts.port > 65535) {
@@ -119,10 +123,13 @@ function resolveRequest(realRoot, rawUrl) {
 
 const REASONS = { 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 405: "Method Not Allowed", 500: "Internal Server Error" }
 
-export function createServer(root) {
+// plain: serve as a plain static host does (GitHub Pages, python3 -m
+// http.server): no isolation headers, and engine.wasm as a bare
+// application/octet-stream. The page then makes itself isolated.
+export function createServer(root, { plain = false } = {}) {
     const realRoot = fs.realpathSync(root)
     return http.createServer((req, res) => {
-        for (const [name, value] of Object.entries(ISOLATION_HEADERS)) res.setHeader(name, value)
+        for (const [name, value] of Object.entries(plain ? { "X-Content-Type-Options": "nosniff" } : ISOLATION_HEADERS)) res.setHeader(name, value)
         res.setHeader("Cache-Control", "no-cache")
         const fail = (status, extra = {}) => {
             const body = `${status} ${REASONS[status]}\n`
@@ -142,7 +149,8 @@ export function createServer(root) {
             fail(found.status)
             return
         }
-        const type = MIME[path.extname(found.file).toLowerCase()] || "application/octet-stream"
+        const extension = path.extname(found.file).toLowerCase()
+        const type = (plain && extension === ".wasm" ? null : MIME[extension]) || "application/octet-stream"
         res.writeHead(200, { "Content-Type": type, "Content-Length": found.size })
         if (req.method === "HEAD") {
             res.end()
@@ -163,14 +171,14 @@ if (process.argv[1] && fs.realpathSync(process.argv[1]) === fileURLToPath(import
         console.error(e.message)
         process.exit(2)
     }
-    const server = createServer(opts.root)
+    const server = createServer(opts.root, { plain: opts.plain })
     server.on("error", (e) => {
         console.error(e.message)
         process.exit(1)
     })
     server.listen(opts.port, "127.0.0.1", () => {
         const { port } = server.address()
-        console.log(`Serving ${opts.root} at http://127.0.0.1:${port}/`)
+        console.log(`Serving ${opts.root} at http://127.0.0.1:${port}/${opts.plain ? " (plain: no isolation headers)" : ""}`)
     })
     const shutdown = () => {
         server.close()

@@ -1,0 +1,123 @@
+// What the page tests share, written for Playwright's page: opening the
+// page with its problems collected, moves by click and drag, the game as
+// the page lists it, screenshots once the board is still.
+import assert from "node:assert/strict"
+import fs from "node:fs"
+import path from "node:path"
+import { requireFromWeb, webRoot } from "./harness.mjs"
+
+const { Chess } = requireFromWeb("chess.js")
+
+export const shots = path.join(webRoot, "test-shots")
+fs.mkdirSync(shots, { recursive: true })
+export const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+
+// A page on a fresh tab, with every console error, page error and failed
+// request collected in `problems`.
+export async function openPage(browser, url, viewport = { width: 1280, height: 900 }, init = null) {
+    const page = await browser.newPage({ viewport })
+    if (init) await page.addInitScript(init)
+    const problems = []
+    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`) })
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`))
+    page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText}`))
+    page.on("response", (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`) })
+    await page.goto(url)
+    await engineIdle(page)
+    return { page, problems }
+}
+
+export async function engineIdle(page, timeout = 60000) {
+    await page.waitForSelector('#engine-state[data-state="ready"]', { timeout })
+}
+
+// The centre of a square on the screen. The board may be drawing itself
+// again (after a flip or a new position): wait until the square is there.
+export async function squareCentre(page, square) {
+    const rect = page.locator(`#board rect.square[data-square="${square}"]`)
+    for (let tries = 0; ; tries++) {
+        await rect.waitFor({ state: "visible" })
+        const box = await rect.boundingBox()
+        if (box) return { x: box.x + box.width / 2, y: box.y + box.height / 2 }
+        if (tries === 20) throw new Error(`square ${square} has no box on the screen`)
+        await page.waitForTimeout(50)
+    }
+}
+
+// A screenshot of the whole page once the board shows the position of #fen
+// and its animations (a moving piece, the evaluation bar) have ended.
+export async function shot(page, name) {
+    await page.waitForFunction(() => {
+        const placement = document.getElementById("fen").textContent.split(" ")[0]
+        const want = {}
+        placement.split("/").forEach((row, r) => {
+            let file = 0
+            for (const c of row) {
+                if (c >= "1" && c <= "8") { file += Number(c); continue }
+                const colour = c === c.toUpperCase() ? "w" : "b"
+                want["abcdefgh"[file] + (8 - r)] = colour + c.toLowerCase()
+                file++
+            }
+        })
+        const shown = {}
+        for (const g of document.querySelectorAll("#board .pieces g[data-square]")) shown[g.dataset.square] = g.dataset.piece
+        const squares = new Set([...Object.keys(want), ...Object.keys(shown)])
+        return [...squares].every((sq) => want[sq] === shown[sq])
+    }, null, { timeout: 10000 })
+    await page.waitForTimeout(500)
+    await page.screenshot({ path: path.join(shots, name), fullPage: true })
+}
+
+export async function clickMove(page, from, to) {
+    for (const sq of [from, to]) {
+        const c = await squareCentre(page, sq)
+        await page.mouse.click(c.x, c.y)
+    }
+}
+
+export async function dragMove(page, from, to) {
+    const a = await squareCentre(page, from)
+    const b = await squareCentre(page, to)
+    await page.mouse.move(a.x, a.y)
+    await page.mouse.down()
+    await page.mouse.move((a.x + b.x) / 2, (a.y + b.y) / 2, { steps: 5 })
+    await page.mouse.move(b.x, b.y, { steps: 5 })
+    await page.mouse.up()
+}
+
+// The moves of the game as listed in #moves (UCI), and the page's FEN.
+export async function gameState(page) {
+    return page.evaluate(() => ({
+        moves: [...document.querySelectorAll("#moves button.move[data-uci]")].map((b) => b.dataset.uci),
+        sans: [...document.querySelectorAll("#moves button.move[data-uci]")].map((b) => b.textContent),
+        fen: document.getElementById("fen").textContent,
+        result: document.getElementById("result").hidden ? "" : document.getElementById("result").textContent,
+    }))
+}
+
+export async function waitForPlies(page, n, timeout = 30000) {
+    await page.waitForFunction((count) => document.querySelectorAll("#moves button.move[data-uci]").length >= count, n, { timeout })
+}
+
+// Replays UCI moves with chess.js from a FEN; fails on the first illegal one.
+export function replay(moves, fen = START) {
+    const chess = new Chess(fen)
+    for (const [i, uci] of moves.entries()) {
+        let ok = true
+        try {
+            chess.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] })
+        } catch {
+            ok = false
+        }
+        assert.ok(ok, `ply ${i + 1} ${uci} is not legal after ${moves.slice(0, i).join(" ")}`)
+    }
+    return chess
+}
+
+export async function loadFen(page, fen) {
+    const details = page.locator("details.io")
+    if (!(await details.evaluate((d) => d.open))) await page.click("details.io summary")
+    await page.fill("#fen-input", fen)
+    await page.click("#load-fen")
+}
+
