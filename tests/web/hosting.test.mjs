@@ -1,0 +1,112 @@
+// The page on each kind of host, in headless Chromium: a plain static host
+// without the isolation headers (engine.wasm served as a bare octet
+// stream), a file opened from disk, and plain http from another machine.
+import { test, before, after } from "node:test"
+import assert from "node:assert/strict"
+import path from "node:path"
+import { pathToFileURL } from "node:url"
+import { launchChromium, startServer, webRoot } from "./harness.mjs"
+import { clickMove, engineIdle, gameState, replay, shot, waitForPlies } from "./page-helpers.mjs"
+
+let plain, browser
+
+before(async () => {
+    plain = await startServer(webRoot, ["--plain"])
+    browser = await launchChromium()
+})
+
+after(async () => {
+    if (browser) await browser.close()
+    if (plain && plain.server.exitCode === null) plain.server.kill("SIGTERM")
+})
+
+// Counts the page's loads and the workers it starts, across reloads.
+function countLoadsAndWorkers() {
+    const n = Number(sessionStorage.getItem("loads") || 0) + 1
+    sessionStorage.setItem("loads", String(n))
+    const Native = window.Worker
+    window.Worker = class extends Native {
+        constructor(...args) {
+            super(...args)
+            sessionStorage.setItem("workers", String(Number(sessionStorage.getItem("workers") || 0) + 1))
+        }
+    }
+}
+
+const counts = (page) => page.evaluate(() => ({
+    loads: Number(sessionStorage.getItem("loads") || 0), workers: Number(sessionStorage.getItem("workers") || 0),
+}))
+
+test("a plain static host: the page isolates itself with one reload, plays and analyses", async () => {
+    const page = await browser.newPage({ viewport: { width: 1280, height: 900 } })
+    await page.addInitScript(countLoadsAndWorkers)
+    const errors = []
+    page.on("pageerror", (e) => errors.push(e.message))
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()) })
+    const response = await page.goto(plain.baseUrl)
+    assert.equal(response.headers()["cross-origin-embedder-policy"], undefined, "the host sends no isolation headers")
+    await engineIdle(page)
+    assert.equal(await page.evaluate(() => crossOriginIsolated), true)
+    assert.deepEqual(await counts(page), { loads: 2, workers: 1 })
+
+    await clickMove(page, "e2", "e4")
+    await waitForPlies(page, 2)
+    await engineIdle(page)
+    const state = await gameState(page)
+    assert.equal(state.fen, replay(state.moves).fen())
+
+    await page.click("#mode-analyse")
+    await page.waitForFunction(() => Number(document.getElementById("depth").textContent.split("/")[0]) >= 3)
+    await page.click("#stop")
+    await engineIdle(page)
+    assert.match(await page.textContent("#bestmove"), /^Best move: 2\. \S+/)
+    await shot(page, "plain-host.png")
+    // One worker all along: the runtime's warning about the wasm type
+    // killed nothing.
+    assert.deepEqual(await counts(page), { loads: 2, workers: 1 })
+    assert.deepEqual(errors, [])
+
+    // The next visit is isolated at once, by the installed worker, and
+    // goes on with the analysis it left.
+    await page.reload()
+    await page.waitForSelector('#engine-state[data-state="thinking"]')
+    assert.deepEqual(await counts(page), { loads: 3, workers: 2 })
+    assert.deepEqual(await gameState(page), state)
+    await page.click("#stop")
+    await engineIdle(page)
+    await page.close()
+})
+
+// A page that cannot be isolated says why and how to serve it, and starts
+// no engine and no reload loop.
+async function expectRefusal(page, url, why) {
+    await page.addInitScript(countLoadsAndWorkers)
+    await page.goto(url)
+    await page.waitForSelector("#message:not([hidden])")
+    assert.match(await page.textContent("#message"), why)
+    assert.match(await page.textContent("#message"), /serve/)
+    assert.equal(await page.getAttribute("#engine-state", "data-state"), "stopped")
+    await page.waitForTimeout(3000)
+    assert.deepEqual(await counts(page), { loads: 1, workers: 0 })
+    assert.equal(await page.getAttribute("#engine-state", "data-state"), "stopped")
+}
+
+test("opened as a file: a plain message, no restart loop", async () => {
+    const page = await browser.newPage()
+    await expectRefusal(page, pathToFileURL(path.join(webRoot, "index.html")).href, /opened as a file/)
+    await page.close()
+})
+
+test("plain http from another machine: a plain message, no restart loop", async () => {
+    // engine.test stands for another machine: Chromium resolves it to this
+    // one, but treats it as any host that is not local.
+    const remote = await launchChromium(["--host-resolver-rules=MAP engine.test 127.0.0.1"])
+    try {
+        const page = await remote.newPage()
+        const port = new URL(plain.baseUrl).port
+        await expectRefusal(page, `http://engine.test:${port}/`, /plain http from another machine/)
+        await page.screenshot({ path: path.join(webRoot, "test-shots", "not-isolated.png") })
+    } finally {
+        await remote.close()
+    }
+})
