@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need, when missing: Debian's
-# emscripten and chromium (without recommended packages), and the page's
-# npm packages from web/package-lock.json.
+# emscripten, chromium and firefox-esr (without recommended packages), and
+# the page's npm packages from web/package-lock.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 missing=()
 command -v emcc >/dev/null 2>&1 || missing+=(emscripten)
 [ -x /usr/bin/chromium ] || missing+=(chromium)
+[ -x /usr/bin/firefox-esr ] || missing+=(firefox-esr)
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -15,6 +16,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq >/dev/null
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-if [ -f web/package-lock.json ] && [ ! -d web/node_modules ]; then
+if [ -f web/package-lock.json ] && { [ ! -d web/node_modules ] || [ ! -d web/node_modules/puppeteer-core ]; }; then
   npm ci --prefix web --no-audit --no-fund >/dev/null
 fi

@@ -38,3 +38,15 @@ export function launchChromium(extraArgs = []) {
             "--disable-background-networking", "--disable-component-update", "--disable-sync", ...extraArgs],
     })
 }
+
+// The browser the page tests run in: PAGE_BROWSER=firefox for Debian's
+// Firefox ESR (firefox-adapter.mjs), else Chromium.
+export const pageBrowser = process.env.PAGE_BROWSER === "firefox" ? "firefox" : "chromium"
+
+export async function launchBrowser() {
+    if (pageBrowser === "firefox") {
+        const { launchFirefoxForTests } = await import("./firefox-adapter.mjs")
+        return launchFirefoxForTests()
+    }
+    return launchChromium()
+}

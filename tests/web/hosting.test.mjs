@@ -1,18 +1,18 @@
-// The page on each kind of host, in headless Chromium: a plain static host
+// The page on each kind of host, in headless Chromium (or Firefox): a plain static host
 // without the isolation headers (engine.wasm served as a bare octet
 // stream), a file opened from disk, and plain http from another machine.
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
 import path from "node:path"
 import { pathToFileURL } from "node:url"
-import { launchChromium, startServer, webRoot } from "./harness.mjs"
+import { launchBrowser, launchChromium, pageBrowser, startServer, webRoot } from "./harness.mjs"
 import { clickMove, engineIdle, gameState, replay, shot, waitForPlies } from "./page-helpers.mjs"
 
 let plain, browser
 
 before(async () => {
     plain = await startServer(webRoot, ["--plain"])
-    browser = await launchChromium()
+    browser = await launchBrowser()
 })
 
 after(async () => {
@@ -22,13 +22,20 @@ after(async () => {
 
 // Counts the page's loads and the workers it starts, across reloads.
 function countLoadsAndWorkers() {
-    const n = Number(sessionStorage.getItem("loads") || 0) + 1
-    sessionStorage.setItem("loads", String(n))
+    const bump = (key) => {
+        try {
+            sessionStorage.setItem(key, String(Number(sessionStorage.getItem(key) || 0) + 1))
+        } catch {
+            // Firefox runs this in the blank document a new tab starts
+            // with too, which has no storage: nothing to count there.
+        }
+    }
+    bump("loads")
     const Native = window.Worker
     window.Worker = class extends Native {
         constructor(...args) {
             super(...args)
-            sessionStorage.setItem("workers", String(Number(sessionStorage.getItem("workers") || 0) + 1))
+            bump("workers")
         }
     }
 }
@@ -97,7 +104,11 @@ test("opened as a file: a plain message, no restart loop", async () => {
     await page.close()
 })
 
-test("plain http from another machine: a plain message, no restart loop", async () => {
+// Firefox has no switch that makes a name resolve here yet count as
+// another machine.
+const chromiumOnly = pageBrowser === "firefox" && "needs Chromium's --host-resolver-rules"
+
+test("plain http from another machine: a plain message, no restart loop", { skip: chromiumOnly }, async () => {
     // engine.test stands for another machine: Chromium resolves it to this
     // one, but treats it as any host that is not local.
     const remote = await launchChromium(["--host-resolver-rules=MAP engine.test 127.0.0.1"])

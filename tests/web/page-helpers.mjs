@@ -4,7 +4,7 @@
 import assert from "node:assert/strict"
 import fs from "node:fs"
 import path from "node:path"
-import { requireFromWeb, webRoot } from "./harness.mjs"
+import { pageBrowser, requireFromWeb, webRoot } from "./harness.mjs"
 
 const { Chess } = requireFromWeb("chess.js")
 
@@ -65,7 +65,7 @@ export async function shot(page, name) {
         return [...squares].every((sq) => want[sq] === shown[sq])
     }, null, { timeout: 10000 })
     await page.waitForTimeout(500)
-    await page.screenshot({ path: path.join(shots, name), fullPage: true })
+    await page.screenshot({ path: path.join(shots, pageBrowser === "firefox" ? `firefox-${name}` : name), fullPage: true })
 }
 
 export async function clickMove(page, from, to) {

@@ -5,7 +5,7 @@
 // move made while the game moved on.
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
-import { launchChromium, startServer } from "./harness.mjs"
+import { launchBrowser, startServer } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { START, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, waitForPlies } from "./page-helpers.mjs"
 
@@ -13,7 +13,7 @@ let server, baseUrl, browser
 
 before(async () => {
     ;({ server, baseUrl } = await startServer())
-    browser = await launchChromium()
+    browser = await launchBrowser()
 })
 
 after(async () => {

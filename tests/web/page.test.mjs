@@ -5,7 +5,7 @@ import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
 import fs from "node:fs"
 import path from "node:path"
-import { launchChromium, startServer, webRoot } from "./harness.mjs"
+import { launchBrowser, startServer, webRoot } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { START, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, squareCentre, waitForPlies } from "./page-helpers.mjs"
 
@@ -16,7 +16,7 @@ before(async () => {
         assert.ok(fs.existsSync(path.join(webRoot, file)), `${file} missing in ${webRoot} (run make web)`)
     }
     ;({ server, baseUrl } = await startServer(webRoot))
-    browser = await launchChromium()
+    browser = await launchBrowser()
 })
 
 after(async () => {
@@ -290,6 +290,9 @@ test("a dead engine worker is reported and replaced, and the game goes on", asyn
         }
     }
     const { page, problems } = await openPage(undefined, init)
+    // At full strength, so that the search lasts (a low level answers at once).
+    await page.selectOption("#level", "max")
+    await page.selectOption("#time-control", "mt:2000")
     await clickMove(page, "e2", "e4")
     await page.waitForSelector('#engine-state[data-state="thinking"]')
     await page.evaluate(() => window.__workers.at(-1).dispatchEvent(new ErrorEvent("error", { message: "out of memory" })))

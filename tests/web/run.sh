@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # The web page's tests: the static server's rules and the page in headless
-# Chromium against the wasm engine in build-web (or WEB_ROOT).
-# Installs web/'s locked npm packages on first use. Playwright never
-# downloads a browser here: the tests use Debian's /usr/bin/chromium.
+# Chromium against the wasm engine in build-web (or WEB_ROOT), then the
+# page's tests again in headless Firefox ESR.
+# Installs web/'s locked npm packages on first use. Neither Playwright nor
+# puppeteer downloads a browser here: the tests use Debian's
+# /usr/bin/chromium and /usr/bin/firefox-esr.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$repo"
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
-if [ ! -d web/node_modules/playwright-core ] || [ ! -d web/node_modules/cm-chessboard ] || [ ! -d web/node_modules/chess.js ]; then
+export PUPPETEER_SKIP_DOWNLOAD=1
+if [ ! -d web/node_modules/playwright-core ] || [ ! -d web/node_modules/puppeteer-core ] || [ ! -d web/node_modules/cm-chessboard ] || [ ! -d web/node_modules/chess.js ]; then
   npm ci --prefix web --no-audit --no-fund
 fi
 if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then
   echo "headless Chromium is missing: apt-get install chromium" >&2
   exit 1
 fi
-exec node --test --test-concurrency=1 tests/web/
+if [ ! -x "${FIREFOX:-/usr/bin/firefox-esr}" ]; then
+  echo "headless Firefox is missing: apt-get install firefox-esr" >&2
+  exit 1
+fi
+node --test --test-concurrency=1 tests/web/
+echo "== the page again, in Firefox ESR"
+PAGE_BROWSER=firefox node --test --test-concurrency=1 tests/web/page.test.mjs tests/web/page-kept.test.mjs tests/web/hosting.test.mjs
