@@ -3,6 +3,7 @@
 // stream), a file opened from disk, and plain http from another machine.
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
+import fs from "node:fs"
 import path from "node:path"
 import { pathToFileURL } from "node:url"
 import { launchBrowser, launchChromium, pageBrowser, startServer, webRoot } from "./harness.mjs"
@@ -50,11 +51,20 @@ test("a plain static host: the page isolates itself with one reload, plays and a
     const errors = []
     page.on("pageerror", (e) => errors.push(e.message))
     page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()) })
+    const requests = []
+    page.on("request", (r) => requests.push(r.url()))
     const response = await page.goto(plain.baseUrl)
     assert.equal(response.headers()["cross-origin-embedder-policy"], undefined, "the host sends no isolation headers")
     await engineIdle(page)
     assert.equal(await page.evaluate(() => crossOriginIsolated), true)
     assert.deepEqual(await counts(page), { loads: 2, workers: 1 })
+    // Every file of the build is asked for under this build's id, engine
+    // files included: no cache on the way can mix two builds.
+    const id = fs.readFileSync(path.join(webRoot, "build-id.mjs"), "utf8").match(/"([0-9a-f]+)"/)[1]
+    const origin = new URL(plain.baseUrl).origin
+    const own = requests.map((u) => new URL(u)).filter((u) => u.origin === origin && u.pathname !== "/" && !u.pathname.startsWith("/lib/"))
+    assert.ok(own.some((u) => u.pathname === "/engine.wasm") || pageBrowser === "firefox", "the engine's own requests are seen")
+    for (const u of own) assert.equal(u.searchParams.get("v"), id, u.href)
 
     await clickMove(page, "e2", "e4")
     await waitForPlies(page, 2)

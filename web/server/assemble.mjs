@@ -18,9 +18,9 @@ if (!outDir || !wasmDir) {
     console.error("usage: node web/server/assemble.mjs <outDir> <wasmBuildDir>")
     process.exit(2)
 }
-const modules = path.join(web, "node_modules")
+const nodeModules = path.join(web, "node_modules")
 for (const name of ["cm-chessboard", "chess.js"]) {
-    if (!fs.existsSync(path.join(modules, name, "package.json"))) {
+    if (!fs.existsSync(path.join(nodeModules, name, "package.json"))) {
         console.error(`missing ${name}: run npm ci --prefix web`)
         process.exit(1)
     }
@@ -59,17 +59,25 @@ for (const [src, dst, executable] of FILES) {
     fs.copyFileSync(src, target)
     fs.chmodSync(target, executable ? 0o755 : 0o644)
 }
-// The build's id, from the engine's two files: the page puts it in their
-// URLs, so that no cache on the way mixes one build's engine.js with
-// another's engine.wasm.
+// The build's id, from every file of it: the page puts it in the URLs of
+// its scripts, styles and engine files (the import map of index.html maps
+// each module to its URL with the id), so that no cache on the way hands
+// out one build's file beside another's.
 const hash = crypto.createHash("sha256")
-for (const file of ["engine.js", "engine.wasm"]) hash.update(fs.readFileSync(path.join(outDir, file)))
+for (const [, dst] of FILES) hash.update(dst).update(fs.readFileSync(path.join(outDir, dst)))
 const buildId = hash.digest("hex").slice(0, 16)
-fs.writeFileSync(path.join(outDir, "build-id.mjs"), `// Written by the build: the id of this build's engine files.\nexport const BUILD_ID = "${buildId}"\n`)
+fs.writeFileSync(path.join(outDir, "build-id.mjs"), `// Written by the build: the id of this build's files.\nexport const BUILD_ID = "${buildId}"\n`)
+const versioned = (file) => `./${file}?v=${buildId}`
+const modules = [...FILES.map(([, dst]) => dst).filter((f) => f.endsWith(".mjs") && f !== "serve.mjs" && f !== "engine-cli.mjs"), "build-id.mjs"]
+const indexFile = path.join(outDir, "index.html")
+let index = fs.readFileSync(indexFile, "utf8")
+index = index.replace(/"imports": \{/, () => `"imports": {\n${modules.map((f) => `    "./${f}": "${versioned(f)}",`).join("\n")}`)
+index = index.replace(/(src|href)="(app\.mjs|isolate\.js|style\.css)"/g, (_, attr, file) => `${attr}="${versioned(file)}"`)
+fs.writeFileSync(indexFile, index)
 const libDir = path.join(outDir, "lib")
 fs.rmSync(libDir, { recursive: true, force: true })
 for (const [from, to] of LIBRARY_TREES) {
-    const src = path.join(modules, from)
+    const src = path.join(nodeModules, from)
     const dst = path.join(outDir, to)
     if (!fs.existsSync(src)) continue // a licence file a release may lack
     fs.mkdirSync(path.dirname(dst), { recursive: true })
