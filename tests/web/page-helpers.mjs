@@ -27,6 +27,20 @@ export async function openPage(browser, url, viewport = { width: 1280, height: 9
     return { page, problems }
 }
 
+// An init script that keeps a handle on each worker the page starts
+// (window.__workers), so that a test can make one fail as the browser does
+// on an uncaught error in it.
+export function keepWorkers() {
+    const Native = window.Worker
+    window.__workers = []
+    window.Worker = class extends Native {
+        constructor(...args) {
+            super(...args)
+            window.__workers.push(this)
+        }
+    }
+}
+
 export async function engineIdle(page, timeout = 60000) {
     await page.waitForSelector('#engine-state[data-state="ready"]', { timeout })
 }

@@ -7,7 +7,7 @@ import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
 import { launchBrowser, startServer } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
-import { START, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, waitForPlies } from "./page-helpers.mjs"
+import { START, keepWorkers, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, waitForPlies } from "./page-helpers.mjs"
 
 let server, baseUrl, browser
 
@@ -233,17 +233,7 @@ test("the hint, when asked for, shows a full-strength move for the user", async 
 })
 
 test("a search that kills the worker is dropped after two tries, and a worker that keeps dying is left stopped", async () => {
-    const init = () => {
-        const Native = window.Worker
-        window.__workers = []
-        window.Worker = class extends Native {
-            constructor(...args) {
-                super(...args)
-                window.__workers.push(this)
-            }
-        }
-    }
-    const { page } = await openPage(undefined, init)
+    const { page } = await openPage(undefined, keepWorkers)
     const kill = () => page.evaluate(() => window.__workers.at(-1).dispatchEvent(new ErrorEvent("error", { message: "killed" })))
     // At full strength, so that the search lasts (a low level answers at once).
     await page.selectOption("#level", "max")

@@ -7,7 +7,7 @@ import fs from "node:fs"
 import path from "node:path"
 import { launchBrowser, startServer, webRoot } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
-import { START, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, squareCentre, waitForPlies } from "./page-helpers.mjs"
+import { START, keepWorkers, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, squareCentre, waitForPlies } from "./page-helpers.mjs"
 
 let server, baseUrl, browser
 
@@ -277,19 +277,7 @@ test("the engine plays itself to an end by the rules or the move cap", async () 
 })
 
 test("a dead engine worker is reported and replaced, and the game goes on", async () => {
-    // Keeps a handle on each worker the page starts, so that the test can
-    // make one fail as the browser does on an uncaught error in it.
-    const init = () => {
-        const Native = window.Worker
-        window.__workers = []
-        window.Worker = class extends Native {
-            constructor(...args) {
-                super(...args)
-                window.__workers.push(this)
-            }
-        }
-    }
-    const { page, problems } = await openPage(undefined, init)
+    const { page, problems } = await openPage(undefined, keepWorkers)
     // At full strength, so that the search lasts (a low level answers at once).
     await page.selectOption("#level", "max")
     await page.selectOption("#time-control", "mt:2000")

@@ -162,8 +162,15 @@ export class EngineClient {
     }
 
     // Stops the running search; its bestmove still reaches its onBest unless
-    // it was cancelled.
+    // it was cancelled. A search waiting for the engine (the user pressed
+    // Stop while the page was switching to a new position) is stopped as
+    // soon as it starts, so that it too ends with a best move.
     stop() {
+        if (this.pending) this.pending.stopAtStart = true
+        this.stopCurrent()
+    }
+
+    stopCurrent() {
         if (this.current && !this.stopSent) {
             this.stopSent = true
             this.send("stop")
@@ -179,7 +186,7 @@ export class EngineClient {
     interrupt() {
         if (this.current) {
             this.current.cancelled = true
-            this.stop()
+            this.stopCurrent()
         }
     }
 
@@ -227,5 +234,6 @@ export class EngineClient {
         this.send(`position ${start}${moves}`)
         this.send(request.go)
         this.setState("thinking")
+        if (request.stopAtStart) this.stopCurrent()
     }
 }
