@@ -114,14 +114,21 @@ chess GUI as a UCI engine. Its "uci" reply names one option, Hash (1 to
 1024 MB); with the argument --all-options it names MultiPV,
 UCI_LimitStrength, UCI_Elo and Ponder too.
 
-  vorel_${version}_amd64.deb        Debian and Ubuntu (amd64):
-                                 sudo apt install ./vorel_${version}_amd64.deb
-                                 then the command is vorel (in /usr/games),
-                                 which runs the build the processor can run;
-                                 man vorel tells the rest
-  vorel-$version-windows.zip     Windows: both .exe files below, with notes
-  vorel-$version.tgz             npm package of the engine as WebAssembly, for
-                                 web pages and Node.js (npm install ./vorel-$version.tgz)
+Packages, installed as each platform installs programs:
+
+  vorel_${version}_amd64.deb
+      Debian and Ubuntu (amd64): sudo apt install ./vorel_${version}_amd64.deb
+      then the command is vorel (in /usr/games); it runs the build the
+      processor can run, and "man vorel" tells the rest.
+  vorel-$version-windows.zip
+      Windows: the two .exe files below and a README.txt on which to pick.
+  vorel-$version.tgz
+      npm package of the engine as WebAssembly, for web pages and Node.js:
+      npm install ./vorel-$version.tgz, then import { createEngine } from
+      'vorel' (its README.md tells the rest); npx vorel runs it as a
+      console UCI engine.
+
+The binaries alone:
 
   engine-windows-x86-64-v3.exe   Windows, processors from about 2015 on
                                  (Intel Haswell, AMD Excavator/Zen and later)
