@@ -96,8 +96,8 @@ const char fallback_build[] = "engine-linux-x86-64";
 #endif
 
 // Priority 101, the first a program may use, runs this before every
-// constructor and static initialiser of default priority, the engine's own
-// tables among them.
+// constructor and static initialiser of default priority: all of the
+// engine's own, its tables among them.
 __attribute__((constructor(101))) void Refuse_Missing_Instructions() {
   char message[256];
   if (Cpu_Runs_Build(Cpu_Features(), ENGINE_CPU_NEEDS, ENGINE_CPU_BUILD, fallback_build, message, sizeof message))

@@ -2,7 +2,7 @@
 // instruction set: such a build refuses, with one line on standard error,
 // a processor that lacks what it was compiled for, rather than dying on an
 // illegal instruction. cpu_check.cpp is compiled for baseline x86-64 and
-// runs the check before every other static initialiser of the program.
+// runs the check before the engine's own static initialisers.
 #pragma once
 
 #include <cstddef>
