@@ -4,7 +4,7 @@ JOBS ?= 2
 WINDOWS_BUILD ?= build-windows
 WINDOWS_TOOLCHAIN = -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 
-.PHONY: build print-compiler run test sanitize test-clang test-gcc perft-deep pgo clean windows test-windows dist web web-serve test-web exe
+.PHONY: build print-compiler run test sanitize test-clang test-gcc perft-deep pgo clean windows test-windows dist dist-check web web-serve test-web exe
 
 # `make EXE=<path>` builds only the engine instead, as distributed-testing
 # workers build engines (see the exe target).
@@ -97,12 +97,23 @@ web-serve: web
 test-web: build web
 	tools/test-web.sh $(BUILD)
 
-# Release binaries in dist/: Linux (static) and Windows, each portable
-# x86-64 and x86-64-v3, with SHA256SUMS; every one checked by its bench
-# node total.
+# The release in dist/ (version from VERSION): Linux (static) and Windows
+# binaries, each portable x86-64 and x86-64-v3, the Debian package (checked
+# by lintian), the Windows zip, the npm package, the browser build and
+# SHA256SUMS; every binary checked by its bench node total. Installs
+# mingw-w64, wine, emscripten, zip, dpkg-dev and lintian when missing.
 dist:
 	tools/install-windows-deps.sh
+	tools/install-dist-deps.sh
 	tools/make-dist.sh
+
+# After `make dist`: installs and runs each artefact as its users do (the
+# .deb with apt-get, then removed; the zip's .exe files under wine; the npm
+# tarball in a scratch project, offline) and runs the x86-64-v3 builds
+# under qemu-x86_64 playing an older processor. Installs qemu-user.
+dist-check:
+	tools/install-dist-deps.sh --check
+	tools/check-dist.sh
 
 # The engine, bench and perft built with the profile of one bench run
 # (profile-guided optimisation) in build-pgo/; same moves, same node counts.

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Release binaries in dist/: the engine for Linux x86-64 (static) and for
-# Windows x86-64, each as a portable x86-64 build and an x86-64-v3 build
-# (popcount, BMI2, AVX2), and the browser build (engine-web.tar.gz), with
-# SHA256SUMS and a note on which to pick.
+# The release in dist/, all of version VERSION:
+#  - the engine for Linux x86-64 (static) and for Windows x86-64, each as a
+#    portable x86-64 build and an x86-64-v3 build (popcount, BMI2, AVX2);
+#  - the Debian package vorel_<version>_amd64.deb (tools/make-deb.sh, from
+#    two dynamically linked builds), checked by lintian;
+#  - vorel-<version>-windows.zip: the two .exe files and README.txt;
+#  - vorel-<version>.tgz: the npm package of the WebAssembly engine
+#    (web/npm/ with the engine's bridge from web/engine/);
+#  - the browser build (engine-web.tar.gz);
+#  - README.txt on which to pick, and SHA256SUMS over all of them.
 # Every binary is checked by the bench node total it gives through UCI: the
 # Linux ones natively, the Windows ones under wine behind the pipe relay. A
 # variant this machine's processor cannot run is reported and not checked.
+# `make dist-check` (tools/check-dist.sh) installs and runs the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs="${JOBS:-2}"
 work=build-dist
+version=$(cat VERSION)
 rm -rf dist
 mkdir -p dist "$work"
 
@@ -27,6 +35,9 @@ for arch in x86-64 x86-64-v3; do
   configure_and_build "$work/windows-$arch" -DENGINE_ARCH="$arch" \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
   cp "$work/windows-$arch/engine.exe" "dist/engine-windows-$arch.exe"
+  # The Debian package's builds: linked as Debian links its programs.
+  configure_and_build "$work/deb-$arch" -DENGINE_ARCH="$arch" -DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=2 \
+    "-DCMAKE_EXE_LINKER_FLAGS=-Wl,-z,relro,-z,now"
 done
 
 # Under wine a Linux pipe is no Windows pipe; the relay gives the engine one.
@@ -58,6 +69,7 @@ check() {  # artifact, architecture, command...
 for arch in x86-64 x86-64-v3; do
   check "engine-linux-$arch" "$arch" "dist/engine-linux-$arch"
   check "engine-windows-$arch.exe" "$arch" tools/wine-run.sh "$relay" "dist/engine-windows-$arch.exe"
+  check "the Debian package's $arch build" "$arch" "$work/deb-$arch/engine"
 done
 
 # The browser build, checked by its bench total under Node.js.
@@ -67,9 +79,56 @@ check "engine-web (WebAssembly)" x86-64 "$work/web/engine-cli.mjs"
 tar -czf dist/engine-web.tar.gz -C "$work" --transform 's,^web,engine-web,' web
 [ "$failed" -eq 0 ] || exit 1
 
-cat > dist/README.txt <<'TEXT'
-A UCI chess engine: add the binary for your system to a chess GUI as a UCI
-engine. It takes no arguments and has one option, Hash (1 to 1024 MB).
+# The Debian package, and lintian's word on it (errors fail the release).
+deb=$(tools/make-deb.sh "$work/deb-x86-64/engine" "$work/deb-x86-64-v3/engine" dist)
+linted=0
+report=$(lintian --fail-on error "$deb" 2>&1 | sed '/running with root privileges/d') || linted=$?
+echo "lintian $(basename "$deb"): ${report:-no tags}"
+[ "$linted" -eq 0 ]
+
+# The Windows zip: both .exe files and a README.txt with Windows line ends.
+zipped="vorel-$version-windows"
+rm -rf "$work/zip" && mkdir -p "$work/zip/$zipped"
+cp dist/engine-windows-x86-64.exe dist/engine-windows-x86-64-v3.exe "$work/zip/$zipped/"
+sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/windows/README.txt > "$work/zip/$zipped/README.txt"
+(cd "$work/zip" && zip -qrX "../../dist/$zipped.zip" "$zipped")
+
+# The npm package: its own files, the engine's bridge as it is, and the
+# WebAssembly engine; the version from VERSION.
+package="$work/npm"
+rm -rf "$package" && mkdir -p "$package"
+cp web/npm/index.mjs web/npm/README.md "$package/"
+for f in engine-host.mjs engine-cli.mjs engine-worker.js ring.mjs uci.mjs; do cp "web/engine/$f" "$package/"; done
+cp "$work/wasm/engine.js" "$work/wasm/engine.wasm" "$package/"
+chmod 644 "$package"/*
+chmod 755 "$package/engine-cli.mjs"
+node -e 'const [from, to, version] = process.argv.slice(1), fs = require("fs");
+  const { name, ...rest } = JSON.parse(fs.readFileSync(from, "utf8"));
+  fs.writeFileSync(to, JSON.stringify({ name, version, ...rest }, null, 2) + "\n");' \
+  web/npm/package.json "$package/package.json" "$version"
+(cd "$package" && npm pack --silent --pack-destination ../../dist >/dev/null)
+
+cat > dist/README.txt <<TEXT
+Vorel $version, a UCI chess engine: add the binary for your system to a
+chess GUI as a UCI engine. Its "uci" reply names one option, Hash (1 to
+1024 MB); with the argument --all-options it names MultiPV,
+UCI_LimitStrength, UCI_Elo and Ponder too.
+
+Packages, installed as each platform installs programs:
+
+  vorel_${version}_amd64.deb
+      Debian and Ubuntu (amd64): sudo apt install ./vorel_${version}_amd64.deb
+      then the command is vorel (in /usr/games); it runs the build the
+      processor can run, and "man vorel" tells the rest.
+  vorel-$version-windows.zip
+      Windows: the two .exe files below and a README.txt on which to pick.
+  vorel-$version.tgz
+      npm package of the engine as WebAssembly, for web pages and Node.js:
+      npm install ./vorel-$version.tgz, then import { createEngine } from
+      'vorel' (its README.md tells the rest); npx vorel runs it as a
+      console UCI engine.
+
+The binaries alone:
 
   engine-windows-x86-64-v3.exe   Windows, processors from about 2015 on
                                  (Intel Haswell, AMD Excavator/Zen and later)
@@ -78,8 +137,8 @@ engine. It takes no arguments and has one option, Hash (1 to 1024 MB).
   engine-linux-x86-64            Linux (static), any 64-bit processor
 
 Pick the -v3 build if your processor has AVX2 and BMI2: it is faster and
-plays the same moves. If it does not start or crashes at once, the
-processor lacks those instructions; use the portable build.
+plays the same moves. On a processor without them it does not start: it
+prints one line naming what the processor lacks and the build to use.
 
   engine-web.tar.gz              the engine in the browser: a page to play
                                  and analyse, with the engine as WebAssembly
@@ -93,7 +152,12 @@ to a cross-origin isolated page: the server must send, with every file,
 http://127.0.0.1:8080/). engine-cli.mjs in the same folder runs the
 WebAssembly engine as a console UCI program under Node.js 20.
 
-SHA256SUMS holds the checksums of the four binaries and the web archive.
+SHA256SUMS holds the checksums of every file here. A file broken or cut
+short in the download fails the check: in the folder of the downloads run
+  sha256sum --ignore-missing -c SHA256SUMS
+(each file checked says OK), or on Windows, in PowerShell,
+  Get-FileHash vorel-$version-windows.zip
+and compare the hash with the file's line in SHA256SUMS.
 TEXT
-(cd dist && sha256sum engine-* > SHA256SUMS)
+(cd dist && sha256sum engine-* vorel* README.txt > SHA256SUMS)
 ls -l dist
