@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package vorel_<VERSION>_amd64.deb, built with dpkg-deb from the
 # two Linux builds of the engine (dynamically linked, as Debian links its
-# programs): the command /usr/games/vorel (packaging/debian/vorel, which
+# programs): the command /usr/games/vorel (tools/packaging/debian/vorel, which
 # picks the build), the builds in /usr/lib/games/vorel, the manual page,
 # the copyright file and the changelog.
 # usage: tools/make-deb.sh PORTABLE_ENGINE V3_ENGINE OUT_DIR
@@ -9,7 +9,7 @@ set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 PORTABLE_ENGINE V3_ENGINE OUT_DIR" >&2; exit 2; }
 portable=$(realpath "$1") v3=$(realpath "$2") out=$(realpath "$3")
 cd "$(dirname "$0")/.."
-src=packaging/debian
+src=tools/packaging/debian
 version=$(cat VERSION)
 logged=$(sed -n '1s/^vorel (\([^)]*\)).*/\1/p' "$src/changelog")
 if [ "$logged" != "$version" ]; then

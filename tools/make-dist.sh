@@ -90,7 +90,7 @@ echo "lintian $(basename "$deb"): ${report:-no tags}"
 zipped="vorel-$version-windows"
 rm -rf "$work/zip" && mkdir -p "$work/zip/$zipped"
 cp dist/engine-windows-x86-64.exe dist/engine-windows-x86-64-v3.exe "$work/zip/$zipped/"
-sed -e "s/@VERSION@/$version/" -e 's/$/\r/' packaging/windows/README.txt > "$work/zip/$zipped/README.txt"
+sed -e "s/@VERSION@/$version/" -e 's/$/\r/' tools/packaging/windows/README.txt > "$work/zip/$zipped/README.txt"
 (cd "$work/zip" && zip -qrX "../../dist/$zipped.zip" "$zipped")
 
 # The npm package: its own files, the engine's bridge as it is, and the
@@ -145,12 +145,22 @@ prints one line naming what the processor lacks and the build to use.
 
 Unpack engine-web.tar.gz on a web server and open its index.html. The
 engine's worker shares memory with the page, which a browser allows only
-to a cross-origin isolated page: the server must send, with every file,
+to a cross-origin isolated page, one served with
   Cross-Origin-Opener-Policy: same-origin
   Cross-Origin-Embedder-Policy: require-corp
-(node serve.mjs --root . in the unpacked folder serves it so at
-http://127.0.0.1:8080/). engine-cli.mjs in the same folder runs the
-WebAssembly engine as a console UCI program under Node.js 20.
+What each kind of host needs:
+  - a server that sends those two headers: nothing more. "node serve.mjs"
+    in the unpacked folder is one; it serves the folder at
+    http://127.0.0.1:8080/ (this machine only).
+  - a plain static host over https (GitHub Pages and the like), or any
+    server on this machine (http://localhost/, python3 -m http.server):
+    the page installs a service worker that adds the headers, and reloads
+    itself once. Nothing to do.
+  - plain http from another machine, or the file opened from disk
+    (file://): the engine cannot run there; the page says so and how to
+    serve it.
+engine-cli.mjs in the same folder runs the WebAssembly engine as a
+console UCI program under Node.js 20.
 
 SHA256SUMS holds the checksums of every file here. A file broken or cut
 short in the download fails the check: in the folder of the downloads run
