@@ -13,10 +13,4 @@ command -v lintian >/dev/null 2>&1 || missing+=(lintian)
 if [ "${1:-}" = --check ]; then
   command -v qemu-x86_64 >/dev/null 2>&1 || missing+=(qemu-user)
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "installing ${missing[*]}" >&2
-$sudo apt-get update -qq >/dev/null
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"$(dirname "$0")/apt-install.sh" ${missing[@]+"${missing[@]}"}

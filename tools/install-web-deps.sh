@@ -9,13 +9,7 @@ missing=()
 command -v emcc >/dev/null 2>&1 || missing+=(emscripten)
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 [ -x /usr/bin/firefox-esr ] || missing+=(firefox-esr)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "installing ${missing[*]}" >&2
-  $sudo apt-get update -qq >/dev/null
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+tools/apt-install.sh ${missing[@]+"${missing[@]}"}
 if [ -f web/package-lock.json ] && { [ ! -d web/node_modules ] || [ ! -d web/node_modules/puppeteer-core ]; }; then
   npm ci --prefix web --no-audit --no-fund >/dev/null
 fi
