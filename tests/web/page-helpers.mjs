@@ -14,9 +14,9 @@ export const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 // A page on a fresh tab, with every console error, page error and failed
 // request collected in `problems`.
-export async function openPage(browser, url, viewport = { width: 1280, height: 900 }, init = null) {
+export async function openPage(browser, url, viewport = { width: 1280, height: 900 }, init = null, initArg = undefined) {
     const page = await browser.newPage({ viewport })
-    if (init) await page.addInitScript(init)
+    if (init) await page.addInitScript(init, initArg)
     const problems = []
     page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`) })
     page.on("pageerror", (e) => problems.push(`page error: ${e.message}`))
@@ -39,6 +39,18 @@ export function keepWorkers() {
             window.__workers.push(this)
         }
     }
+}
+
+// An init script (argument [key, value]) that puts a stored state in
+// localStorage before the page's first load in a tab, and not again.
+// Firefox runs init scripts in a new tab's blank document too, which has
+// no storage: nothing to do there.
+export function seedStorage([key, value]) {
+    try {
+        if (sessionStorage.getItem("seeded")) return
+        localStorage.setItem(key, value)
+        sessionStorage.setItem("seeded", "1")
+    } catch { /* the blank document */ }
 }
 
 export async function engineIdle(page, timeout = 60000) {

@@ -7,7 +7,7 @@ import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
 import { launchBrowser, startServer } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
-import { START, keepWorkers, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, waitForPlies } from "./page-helpers.mjs"
+import { START, keepWorkers, seedStorage, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, waitForPlies } from "./page-helpers.mjs"
 
 let server, baseUrl, browser
 
@@ -21,7 +21,7 @@ after(async () => {
     if (server && server.exitCode === null) server.kill("SIGTERM")
 })
 
-const openPage = (viewport, init) => helpers.openPage(browser, baseUrl, viewport, init)
+const openPage = (viewport, init, arg) => helpers.openPage(browser, baseUrl, viewport, init, arg)
 
 // The UCI lines the page sent to the engine, from its engine log.
 async function sentLines(page) {
@@ -99,9 +99,8 @@ test("a stored state the page cannot use is dropped with a notice, and the page 
         [JSON.stringify({ ...good, settings: { ...good.settings, colour: 7 } }), /wrong type/],
     ]
     for (const [text, notice] of stored) {
-        const init = ([key, value]) => { if (!sessionStorage.getItem("seeded")) { localStorage.setItem(key, value); sessionStorage.setItem("seeded", "1") } }
         const page = await browser.newPage()
-        await page.addInitScript(init, [KEY, text])
+        await page.addInitScript(seedStorage, [KEY, text])
         await page.goto(baseUrl)
         await page.waitForSelector("#message:not([hidden])")
         assert.match(await page.textContent("#message"), notice, text)
@@ -113,7 +112,7 @@ test("a stored state the page cannot use is dropped with a notice, and the page 
     // Out of range by hand: clamped, and the rest kept.
     const page = await browser.newPage()
     const clamped = { ...good, settings: { level: "5000", multipv: 12, mode: "analyse" } }
-    await page.addInitScript(([key, value]) => localStorage.setItem(key, value), [KEY, JSON.stringify(clamped)])
+    await page.addInitScript(seedStorage, [KEY, JSON.stringify(clamped)])
     await page.goto(baseUrl)
     await page.waitForSelector('#engine-state[data-state="thinking"]')
     assert.equal(await page.inputValue("#level"), "max")
@@ -283,6 +282,22 @@ test("a move made while the engine moved on is not played at the wrong point of 
     assert.equal(state.moves.length, 2)
     assert.equal(state.moves[0], "a1b2")
     assert.equal(state.fen, replay(state.moves, fen).fen())
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
+test("a flag fall against a side that could still mate is a loss", async () => {
+    // Black (the user, king and pawn) has 0.3 s left, White king and
+    // knight: a knight can mate once the pawn promotes and blocks.
+    const stored = {
+        version: 1, savedAt: 0, settings: { colour: "b", timeControl: "clk:60+0", mode: "play" },
+        game: { startFen: "8/8/8/4k3/4p3/8/8/4KN2 b - - 0 1", moves: [], headers: {}, result: null, ply: 0 },
+        clocks: { w: 60000, b: 300, running: true, history: [{ w: 60000, b: 300 }] },
+    }
+    const { page, problems } = await openPage(undefined, seedStorage, ["chess-engine-page", JSON.stringify(stored)])
+    await page.waitForSelector("#result:not([hidden])")
+    assert.equal(await page.textContent("#result"), "1-0 · Black lost on time")
+    assert.equal((await page.textContent("#clock-black .time")).trim(), "0:00.0")
     assert.deepEqual(problems, [])
     await page.close()
 })

@@ -224,7 +224,9 @@ test("FEN and PGN: bad text is refused with a message, good text loads, export l
         assert.match(await page.textContent("#message"), /FEN/, fen)
         assert.deepEqual(await gameState(page), before, `game kept after ${fen}`)
     }
-    const badPgns = ["1. e4 e5 2. Kxe8", "this is no game", ""]
+    // The last: a FEN tag whose side not to move is in check (its king
+    // could be taken).
+    const badPgns = ["1. e4 e5 2. Kxe8", "this is no game", "", '[SetUp "1"]\n[FEN "k7/8/8/8/8/8/8/R6K w - - 0 1"]\n\n*']
     for (const pgn of badPgns) {
         await page.fill("#pgn-input", pgn)
         await page.click("#load-pgn")
