@@ -15,10 +15,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
-if ! dpkg -s stockfish >/dev/null 2>&1; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq stockfish
-fi
+dpkg -s stockfish >/dev/null 2>&1 || "$root/tools/apt-install.sh" stockfish
 stockfish="$(dpkg -L stockfish | grep -E '/(bin|games)/stockfish$' | head -n1)"
 
 if [ ! -d "$root/tests/e2e/node_modules" ]; then

@@ -11,10 +11,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 engine="$(realpath "${1:-$root/build/engine}")"
 moves="${2:-6}"
 
-if ! dpkg -s polyglot >/dev/null 2>&1; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq polyglot
-fi
+dpkg -s polyglot >/dev/null 2>&1 || "$root/tools/apt-install.sh" polyglot
 polyglot="$(dpkg -L polyglot | grep -E '/(bin|games)/polyglot$' | head -n1)"
 if [ ! -d "$root/tests/e2e/node_modules" ]; then
   (cd "$root/tests/e2e" && npm ci --no-audit --no-fund)

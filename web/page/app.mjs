@@ -157,12 +157,9 @@ page.playLine = (search, ucis) => {
     const { game } = page
     if (search.version !== page.version || page.settings.mode !== "analyse") return
     game.goTo(search.ply)
-    const before = game.length
-    const movesBefore = game.moves.map((m) => m.uci).join(" ")
-    game.playLine(ucis)
-    if (game.length !== before || game.moves.map((m) => m.uci).join(" ") !== movesBefore) {
+    if (game.playLine(ucis)) {
         page.version++
-        game.result = game.atEnd() ? game.ruleResult() : game.result
+        game.result = game.ruleResult()
     }
     page.render(ucis.length === 1)
     startAnalysis(page)

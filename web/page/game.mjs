@@ -186,15 +186,16 @@ export class Game {
     }
 
     // Plays UCI moves from the viewed ply on, following the moves the game
-    // already has where they are the same. Returns the count played.
+    // already has where they are the same. Returns whether the game's moves
+    // changed (rather than the view only).
     playLine(ucis) {
-        let count = 0
+        let changed = false
         for (const uci of ucis) {
             if (!this.atEnd() && this.moves[this.ply].uci === uci) this.ply++
-            else if (!this.playUci(uci)) break
-            count++
+            else if (this.playUci(uci)) changed = true
+            else break
         }
-        return count
+        return changed
     }
 
     pgn() {
