@@ -74,19 +74,11 @@ windows:
 	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target engine perft bench win_relay
 
-# The whole test suite, cross-built for Windows and run under wine. Now and
-# then wine fails to start a program at all (seen once in CI: no output,
-# 0.09 s, where the test takes 0.15 s and passes on every other run), so the
-# tests that failed get one more run, alone, and are named either way. A
-# steady fault fails both runs; the native suites, which run each test once,
-# are where a flaky one shows.
+# The whole test suite, cross-built for Windows and run under wine; a test
+# that fails gets one more run (see tools/ctest-wine.sh).
 test-windows: windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j $(JOBS) || { \
-	  echo "test-windows: running the failed tests once more under wine:"; \
-	  cat Testing/Temporary/LastTestsFailed.log; \
-	  ctest --rerun-failed --output-on-failure && \
-	  echo "test-windows: they passed when run again; see their first output above"; }; }
+	tools/ctest-wine.sh $(WINDOWS_BUILD) $(JOBS)
 
 # The browser build in build-web/: the WebAssembly engine, its worker, the
 # page and engine-cli.mjs (the engine as a console program under Node.js).
