@@ -94,31 +94,30 @@ function resolveRequest(realRoot, rawUrl) {
     if (decoded.endsWith("/")) decoded += "index.html"
     const candidate = path.resolve(realRoot, "." + decoded)
     if (!inside(realRoot, candidate)) return { status: 403 }
-    let real
+    const entry = realEntry(realRoot, candidate)
+    if (entry.status) return entry
+    if (entry.stat.isDirectory()) {
+        const index = realEntry(realRoot, path.join(entry.real, "index.html"))
+        if (index.status) return index
+        return index.stat.isFile() ? { file: index.real, size: index.stat.size } : { status: 404 }
+    }
+    if (!entry.stat.isFile()) return { status: 404 }
+    return { file: entry.real, size: entry.stat.size }
+}
+
+// The real path of what a request names, followed through links, and its
+// stat; 404 when it does not exist, 403 when its real place is outside the
+// root.
+function realEntry(realRoot, candidate) {
+    let real, stat
     try {
         real = fs.realpathSync(candidate)
-    } catch {
-        return { status: 404 }
-    }
-    if (!inside(realRoot, real)) return { status: 403 }
-    let stat
-    try {
         stat = fs.statSync(real)
     } catch {
         return { status: 404 }
     }
-    if (stat.isDirectory()) {
-        const index = path.join(real, "index.html")
-        try {
-            const realIndex = fs.realpathSync(index)
-            if (!inside(realRoot, realIndex)) return { status: 403 }
-            const indexStat = fs.statSync(realIndex)
-            if (indexStat.isFile()) return { file: realIndex, size: indexStat.size }
-        } catch { /* falls through to 404 */ }
-        return { status: 404 }
-    }
-    if (!stat.isFile()) return { status: 404 }
-    return { file: real, size: stat.size }
+    if (!inside(realRoot, real)) return { status: 403 }
+    return { real, stat }
 }
 
 const REASONS = { 400: "Bad Request", 403: "Forbidden", 404: "Not Found", 405: "Method Not Allowed", 500: "Internal Server Error" }
