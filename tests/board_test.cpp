@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board_fixture.h"
 #include "board/fen_writer.h"
 #include "movegen/attack_tables.h"
 
@@ -17,8 +18,6 @@ T_Bitboard Read(const std::string& text) {
   Parse_Fen(&board, text.c_str());
   return board;
 }
-
-T_Bitboard From_Fen(const std::string& fen) { return Read("fen " + fen); }
 
 // The redundant forms of the record agree with each other.
 void Expect_Consistent(const T_Bitboard& b, const std::string& context) {

@@ -49,11 +49,9 @@ std::string Engine_Process::Read_All(int timeout_ms) {
 
 void Engine_Process::Handshake() {
   Send_Line("uci");
-  Read_Until("uciok");
-  Send_Line("isready");
-  Read_Until("readyok");
-  std::string empty;
-  Read_Line(&empty);
+  const std::vector<std::string> uci = Read_Until("uciok");
+  EXPECT_TRUE(!uci.empty() && Starts(uci.back(), "uciok")) << "no \"uciok\"";
+  Reply_Before_Ready(*this);
 }
 
 bool Engine_Process::Go_Infinite(int iterations, int timeout_ms) {
@@ -90,6 +88,48 @@ std::string First_Pv_Move(const std::string& info_line) {
   for (std::string word; in >> word;)
     if (word == "pv") return in >> word ? word : std::string();
   return std::string();
+}
+
+std::string Field(const std::string& info, const std::string& key) {
+  const std::vector<std::string> w = Split_Words(info);
+  for (size_t i = 0; i + 1 < w.size(); ++i)
+    if (w[i] == key) return w[i + 1];
+  return "";
+}
+
+int Score_Of(const std::string& info) {
+  const std::vector<std::string> w = Split_Words(info);
+  for (size_t i = 0; i + 2 < w.size(); ++i) {
+    if (w[i] != "score") continue;
+    const int n = std::stoi(w[i + 2]);
+    if (w[i + 1] == "mate") return n > 0 ? 100000 - n : -100000 - n;
+    return n;
+  }
+  ADD_FAILURE() << "no score in: " << info;
+  return 0;
+}
+
+std::vector<std::string> Reply_Before_Ready(Engine_Process& engine, int timeout_ms) {
+  engine.Send_Line("isready");
+  std::vector<std::string> reply;
+  std::string line;
+  for (;;) {
+    if (!engine.Read_Line(&line, timeout_ms)) {
+      ADD_FAILURE() << "no \"readyok \" within " << timeout_ms << " ms: the engine ended or hangs";
+      return reply;
+    }
+    if (line == "readyok ") break;
+    reply.push_back(line);
+  }
+  std::string empty;
+  EXPECT_TRUE(engine.Read_Line(&empty, timeout_ms) && empty.empty()) << "no empty line after \"readyok \"";
+  return reply;
+}
+
+std::string Reply_Text_Before_Ready(Engine_Process& engine, int timeout_ms) {
+  std::string text;
+  for (const std::string& line : Reply_Before_Ready(engine, timeout_ms)) text += line + "\n";
+  return text;
 }
 
 bool Starts(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }

@@ -68,6 +68,17 @@ std::string Without_Speed(const std::string& info_line);
 
 // The first move of the pv in an "info" line; empty when it has none.
 std::string First_Pv_Move(const std::string& info_line);
+// The word after `key` in an "info" line, empty when there is none.
+std::string Field(const std::string& info, const std::string& key);
+// Centipawns of an "info" line's score, mates as +-(100000 - moves).
+int Score_Of(const std::string& info);
+
+// Sends "isready" and returns the lines printed before its "readyok ": the
+// whole reply to what was sent before it. A "readyok " that does not come
+// (an engine that died, or hangs) fails the test.
+std::vector<std::string> Reply_Before_Ready(Engine_Process& engine, int timeout_ms = 30000);
+// The same lines as one text, each ended by a line feed.
+std::string Reply_Text_Before_Ready(Engine_Process& engine, int timeout_ms = 30000);
 
 // Whether `line` begins with `prefix`.
 bool Starts(const std::string& line, const std::string& prefix);

@@ -9,17 +9,12 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board_fixture.h"
 #include "board/fen_writer.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 
 namespace {
-
-T_Bitboard From_Fen(const std::string& fen) {
-  T_Bitboard board{};
-  Parse_Fen(&board, ("fen " + fen).c_str());
-  return board;
-}
 
 enum Step { NO_STEP, KINGS, PAWNS, ROOK_ON };
 

@@ -14,14 +14,6 @@
 
 namespace {
 
-// The word after `key` in an "info" line, empty when there is none.
-std::string Field(const std::string& info, const std::string& key) {
-  const std::vector<std::string> w = Split_Words(info);
-  for (size_t i = 0; i + 1 < w.size(); ++i)
-    if (w[i] == key) return w[i + 1];
-  return "";
-}
-
 long long Total_Nodes(const Search_Output& out) {
   long long total = 0;
   for (const std::string& info : out.info) total += std::stoll(Field(info, "nodes"));

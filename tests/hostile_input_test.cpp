@@ -13,26 +13,17 @@
 
 namespace {
 
-// Sends "isready" and returns everything printed before its "readyok ".
-std::string Reply_Before_Ready(Engine_Process& engine) {
-  engine.Send_Line("isready");
-  std::string reply, line;
-  while (engine.Read_Line(&line, 30000) && line != "readyok ") reply += line + "\n";
-  engine.Read_Line(&line);
-  return reply;
-}
-
 TEST(Hostile, LongestLineIsACommandAndOneMoreEndsTheEngine) {
   Engine_Process engine;
   engine.Send_Line("uci");
   engine.Read_Until("uciok");
   engine.Send_Line(std::string(65535, 'x'));
-  EXPECT_EQ(Reply_Before_Ready(engine), "WARNING ! Unknown command\n");
+  EXPECT_EQ(Reply_Text_Before_Ready(engine), "WARNING ! Unknown command\n");
   engine.Send_Line("debug " + std::string(65529, 'y'));
-  EXPECT_EQ(Reply_Before_Ready(engine), "");
+  EXPECT_EQ(Reply_Text_Before_Ready(engine), "");
   // A carriage return before the line feed is not part of the line.
   engine.Send(std::string(65535, 'x') + "\r\n");
-  EXPECT_EQ(Reply_Before_Ready(engine), "WARNING ! Unknown command\n");
+  EXPECT_EQ(Reply_Text_Before_Ready(engine), "WARNING ! Unknown command\n");
 
   engine.Send_Line(std::string(65536, 'z'));
   engine.Send_Line("isready");
@@ -47,13 +38,13 @@ TEST(Hostile, CarriageReturnsNulBytesAndGarbage) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "uciok ");
   engine.Send(std::string("isr\0eady\n", 9));  // the line ends at the NUL
-  EXPECT_EQ(Reply_Before_Ready(engine), "WARNING ! Unknown command\n");
+  EXPECT_EQ(Reply_Text_Before_Ready(engine), "WARNING ! Unknown command\n");
 
   std::mt19937 random(12345);
   std::string garbage;
   for (int i = 0; i < 20000; ++i) garbage += (char)(random() % 256);
   engine.Send(garbage + "\n");
-  std::string reply = Reply_Before_Ready(engine);
+  std::string reply = Reply_Text_Before_Ready(engine);
   std::istringstream in(reply);
   for (std::string line; std::getline(in, line);)
     EXPECT_TRUE(line == "WARNING ! Unknown command" || line == "WARNING ! moves error" || Starts(line, "info") ||
@@ -109,7 +100,7 @@ TEST(Hostile, GameOfTwelveHundredPlies) {
   std::string empty;
   engine.Read_Line(&empty);
   engine.Send_Line("position startpos moves " + moves);
-  EXPECT_EQ(Reply_Before_Ready(engine), "");  // every move was found and played
+  EXPECT_EQ(Reply_Text_Before_Ready(engine), "");  // every move was found and played
   engine.Send_Line("go wtime 60000 btime 60000 winc 1000 binc 1000");
   std::vector<std::string> lines = engine.Read_Until("bestmove", 30000);
   ASSERT_FALSE(lines.empty());
@@ -170,11 +161,11 @@ TEST(Hostile, VastCaptureTreesStillObeyStopQuitAndClock) {
     engine.Read_Until("readyok");
     usleep(300000);
     engine.Send_Line("isready");
-    std::vector<std::string> ready = engine.Read_Until("readyok", 5000 * SLOW_BUILD_FACTOR);
+    std::vector<std::string> ready = engine.Read_Until("readyok", 5000 * Slow_Factor());
     ASSERT_FALSE(ready.empty());
     EXPECT_EQ(ready.back(), "readyok ");
     engine.Send_Line("stop");
-    std::vector<std::string> lines = engine.Read_Until("bestmove", 2000 * SLOW_BUILD_FACTOR);
+    std::vector<std::string> lines = engine.Read_Until("bestmove", 2000 * Slow_Factor());
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(Starts(lines.back(), "bestmove ")) << lines.back();
     for (const std::string& line : lines) EXPECT_EQ(line.find(" score mate "), std::string::npos) << line;
@@ -183,7 +174,7 @@ TEST(Hostile, VastCaptureTreesStillObeyStopQuitAndClock) {
     Engine_Process engine;
     engine.Send("uci\nisready\n" + position + "\ngo wtime 2000 btime 2000\n");
     // hard limit: 50 x 2 s / 240
-    std::vector<std::string> lines = engine.Read_Until("bestmove", 5000 * SLOW_BUILD_FACTOR);
+    std::vector<std::string> lines = engine.Read_Until("bestmove", 5000 * Slow_Factor());
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(Starts(lines.back(), "bestmove ")) << lines.back();
   }
@@ -192,7 +183,7 @@ TEST(Hostile, VastCaptureTreesStillObeyStopQuitAndClock) {
     engine.Send("uci\nisready\n" + position + "\ngo depth 2\n");
     usleep(300000);
     engine.Send_Line("quit");
-    EXPECT_EQ(engine.Wait(5000 * SLOW_BUILD_FACTOR), 1);
+    EXPECT_EQ(engine.Wait(5000 * Slow_Factor()), 1);
   }
 }
 

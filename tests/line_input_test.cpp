@@ -65,10 +65,10 @@ TEST(Line_Input, OverLongLineDuringGoInfiniteEndsTheSearchAndTheEngine) {
   engine.Send_Line("position startpos");
   ASSERT_TRUE(engine.Go_Infinite());
   engine.Send(line_past_the_buffer + "\nstop\n");
-  const std::vector<std::string> lines = engine.Read_Until("bestmove", 5000 * SLOW_BUILD_FACTOR);
+  const std::vector<std::string> lines = engine.Read_Until("bestmove", 5000 * Slow_Factor());
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(Starts(lines.back(), "bestmove")) << "the search did not end";
-  EXPECT_EQ(engine.Wait(5000 * SLOW_BUILD_FACTOR), 0);
+  EXPECT_EQ(engine.Wait(5000 * Slow_Factor()), 0);
 }
 
 // During a timed search the over-long line changes nothing until the search
@@ -80,10 +80,10 @@ TEST(Line_Input, OverLongLineDuringTimedSearchLetsItFinish) {
   engine.Send_Line("position startpos");
   engine.Send_Line("go movetime 1000");
   engine.Send(line_past_the_buffer + "\nisready\n");
-  const std::vector<std::string> lines = engine.Read_Until("bestmove", 10000 * SLOW_BUILD_FACTOR);
+  const std::vector<std::string> lines = engine.Read_Until("bestmove", 10000 * Slow_Factor());
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(Starts(lines.back(), "bestmove")) << "the search did not end";
   for (const std::string& line : lines) EXPECT_NE(line, "readyok ") << "a line after the over-long one was read";
-  EXPECT_EQ(engine.Read_All(5000 * SLOW_BUILD_FACTOR), "");
-  EXPECT_EQ(engine.Wait(5000 * SLOW_BUILD_FACTOR), 0);
+  EXPECT_EQ(engine.Read_All(5000 * Slow_Factor()), "");
+  EXPECT_EQ(engine.Wait(5000 * Slow_Factor()), 0);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board_fixture.h"
 #include "control/move_text.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
@@ -15,12 +16,6 @@
 #include "perft_core.h"
 
 namespace {
-
-T_Bitboard From_Fen(const std::string& fen) {
-  T_Bitboard board{};
-  Parse_Fen(&board, ("fen " + fen).c_str());
-  return board;
-}
 
 std::vector<std::string> Texts(const T_List& list, int begin, int end) {
   std::vector<std::string> texts;

@@ -10,32 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "build_speed.h"
 #include "engine_process.h"
 #include "uci/bench_positions.h"
 
 namespace {
 
 const std::string middlegame = "position fen r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10";
-
-std::string Field(const std::string& info, const std::string& key) {
-  const std::vector<std::string> w = Split_Words(info);
-  for (size_t i = 0; i + 1 < w.size(); ++i)
-    if (w[i] == key) return w[i + 1];
-  return "";
-}
-
-// Centipawns of an "info" line's score, mates as ±(100000 - moves).
-int Score_Of(const std::string& info) {
-  const std::string kind = Field(info, "score");
-  const std::vector<std::string> w = Split_Words(info);
-  for (size_t i = 0; i + 2 < w.size(); ++i) {
-    if (w[i] != "score") continue;
-    const int n = std::stoi(w[i + 2]);
-    if (kind == "mate") return n > 0 ? 100000 - n : -100000 - n;
-    return n;
-  }
-  return 0;
-}
 
 // Every line of a search (currmove lines included) up to its "bestmove",
 // without speed and time, which vary.
@@ -60,17 +41,6 @@ std::vector<std::vector<std::string>> Lines_By_Depth(const Search_Output& out) {
     by_depth[depth - 1].push_back(info);
   }
   return by_depth;
-}
-
-// Reads what the engine answers before "readyok ": the reply to the lines
-// sent before "isready".
-std::vector<std::string> Reply_Before_Ready(Engine_Process& engine) {
-  engine.Send_Line("isready");
-  std::vector<std::string> lines = engine.Read_Until("readyok ", 10000);
-  std::string empty;
-  engine.Read_Line(&empty, 5000);
-  if (!lines.empty()) lines.pop_back();
-  return lines;
 }
 
 TEST(Options, UciReplyListsTheNewOptionsOnlyWithTheArgument) {
@@ -208,7 +178,7 @@ TEST(MultiPv, StopReportsOnlyFinishedLines) {
   engine.Send_Line(middlegame);
   ASSERT_TRUE(engine.Go_Infinite(20));  // five iterations of four lines
   engine.Send_Line("stop");
-  const Search_Output out = Read_Search(engine, 5000);
+  const Search_Output out = Read_Search(engine, 5000 * Slow_Factor());
   ASSERT_FALSE(out.bestmove.empty());
   const auto by_depth = Lines_By_Depth(out);
   ASSERT_FALSE(by_depth.empty());
@@ -227,7 +197,7 @@ TEST(Options, InfiniteWithANodeBudgetWaitsForStop) {
   std::string line;
   while (engine.Read_Line(&line, 1500)) EXPECT_FALSE(Starts(line, "bestmove")) << line;
   engine.Send_Line("stop");
-  EXPECT_FALSE(Read_Search(engine, 5000).bestmove.empty());
+  EXPECT_FALSE(Read_Search(engine, 5000 * Slow_Factor()).bestmove.empty());
 }
 
 // The bench reads no input: what standard input holds changes nothing.
@@ -345,7 +315,7 @@ TEST(Ponder, PonderhitPutsTheClockInForce) {
   std::string line;
   while (engine->Read_Line(&line, 1500)) ASSERT_FALSE(Starts(line, "bestmove")) << line;  // far beyond its share
   engine->Send_Line("ponderhit");
-  const Search_Output out = Read_Search(*engine, 10000);
+  const Search_Output out = Read_Search(*engine, 10000 * Slow_Factor());
   ASSERT_FALSE(out.info.empty());
   const std::vector<std::string> pv = Split_Words(out.info.back());
   const auto at = std::find(pv.begin(), pv.end(), "pv");
@@ -360,18 +330,18 @@ TEST(Ponder, StopAndAPonderSearchThatEndsByItself) {
   engine->Send_Line("go ponder wtime 100000 btime 100000");
   ASSERT_TRUE(engine->Read_Until("info  nps", 10000).size() > 0);
   engine->Send_Line("stop");
-  EXPECT_FALSE(Read_Search(*engine, 3000).bestmove.empty());
+  EXPECT_FALSE(Read_Search(*engine, 3000 * Slow_Factor()).bestmove.empty());
 
   engine->Send_Line("go ponder depth 3");
   std::string line;
   while (engine->Read_Line(&line, 1000)) ASSERT_FALSE(Starts(line, "bestmove")) << line;
   engine->Send_Line("ponderhit");
-  EXPECT_TRUE(Starts(Read_Search(*engine, 3000).bestmove, "bestmove "));
+  EXPECT_TRUE(Starts(Read_Search(*engine, 3000 * Slow_Factor()).bestmove, "bestmove "));
 
   engine->Send_Line("go ponder wtime 100000 btime 100000");
   ASSERT_TRUE(engine->Read_Until("info  nps", 10000).size() > 0);
   engine->Send_Line("quit");
-  EXPECT_EQ(engine->Read_All(5000).find("bestmove"), std::string::npos);
+  EXPECT_EQ(engine->Read_All(5000 * Slow_Factor()).find("bestmove"), std::string::npos);
   EXPECT_EQ(engine->Wait(), 1);
 }
 
@@ -382,7 +352,7 @@ TEST(Ponder, WithoutTheOptionPonderIsAPlainSearch) {
   engine.Handshake();
   engine.Send_Line(middlegame);
   engine.Send_Line("go ponder wtime 1000 btime 1000");
-  const Search_Output out = Read_Search(engine, 10000);
+  const Search_Output out = Read_Search(engine, 10000 * Slow_Factor());
   ASSERT_FALSE(out.bestmove.empty());
   EXPECT_EQ(out.bestmove.find(" ponder"), std::string::npos);
   engine.Send_Line("ponderhit");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board_fixture.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "hash/zobrist.h"
@@ -27,17 +28,9 @@ const Perft_Case cases[] = {
     {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", {46, 2079, 89890, 3894594}},
 };
 
-T_Bitboard From_Fen(const char* fen) {
-  T_Bitboard board{};
-  Parse_Fen(&board, (std::string("fen ") + fen).c_str());
-  Hash_Key_From_Scratch(&board);
-  Material_From_Scratch(&board);
-  return board;
-}
-
 TEST(Perft, PublishedCounts) {
   for (const Perft_Case& c : cases) {
-    T_Bitboard board = From_Fen(c.fen);
+    T_Bitboard board = Searchable_From_Fen(c.fen);
     for (size_t depth = 1; depth <= c.counts.size(); ++depth)
       EXPECT_EQ(Perft(&board, (int)depth), c.counts[depth - 1]) << c.fen << " depth " << depth;
   }
@@ -48,7 +41,7 @@ TEST(Perft, CheckedCountsAtDepthFour) {
   Zobrist_Init();
   Eval_Init();
   for (const Perft_Case& c : cases) {
-    T_Bitboard board = From_Fen(c.fen);
+    T_Bitboard board = Searchable_From_Fen(c.fen);
     u64 nodes = 0;
     std::string failure;
     ASSERT_TRUE(Perft_Check(&board, 4, &nodes, &failure)) << failure;

@@ -106,7 +106,7 @@ TEST(Protocol, MovetimeIsADeadlineForTheWholeSearch) {
       "position fen 2kr3r/ppp1pp2/2nq1n2/3b4/P6P/2PP4/1P1Q1NP1/R3KB1R b KQ - 1 15",
       "position fen QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/qqqqqkqq w - -",
   };
-  const int movetime = 500, bound = 1000 * SLOW_BUILD_FACTOR;
+  const int movetime = 500, bound = 1000 * Slow_Factor();
   Engine_Process engine;
   engine.Handshake();
   int worst = -movetime;
@@ -155,7 +155,7 @@ TEST(Protocol, SearchesAreTheSameWithAndWithoutIsready) {
 // A GUI that dies ends an analysis: the search stops, answers and the
 // engine ends, whether the input ends before the search polls or later.
 TEST(Protocol, EndOfInputEndsAnInfiniteSearch) {
-  const int deadline = 10000 * SLOW_BUILD_FACTOR;
+  const int deadline = 10000 * Slow_Factor();
   for (bool wait_for_an_iteration : {false, true}) {
     Engine_Process engine;
     engine.Send("uci\nposition startpos moves e2e4 c7c5\ngo infinite\n");

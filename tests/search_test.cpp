@@ -7,6 +7,7 @@
 #include <vector>
 #include <string>
 
+#include "board_fixture.h"
 #include "eval/eval_tables.h"
 #include "eval/evaluate.h"
 #include "hash/transposition.h"
@@ -27,10 +28,7 @@ class Search_Test : public testing::Test {
     Hash_Clear();
   }
   static T_Bitboard Position(const char* fen) {
-    T_Bitboard b{};
-    Parse_Fen(&b, (std::string("fen ") + fen).c_str());
-    Hash_Key_From_Scratch(&b);
-    Material_From_Scratch(&b);
+    T_Bitboard b = Searchable_From_Fen(fen);
     Fill_Search_Keys(b.hash_key);
     search_context = T_SearchContext{};
     search_context.time_limit = -50;

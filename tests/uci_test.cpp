@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "build_speed.h"
 #include "engine_process.h"
 
 namespace {
@@ -45,11 +46,7 @@ TEST(Uci, MatchingRules) {
   engine.Handshake();
   for (const Case& c : cases) {
     engine.Send_Line(c.line);
-    engine.Send_Line("isready");
-    std::string reply, line;
-    while (engine.Read_Line(&line) && line != "readyok ") reply += line + "\n";
-    engine.Read_Line(&line);
-    EXPECT_EQ(reply, c.reply) << "line: '" << c.line << "'";
+    EXPECT_EQ(Reply_Text_Before_Ready(engine), c.reply) << "line: '" << c.line << "'";
   }
   engine.Send_Line("quit");
   EXPECT_EQ(engine.Wait(), 1);
@@ -137,7 +134,7 @@ TEST(Uci, StopEndsAnInfiniteSearchWithItsLastIteration) {
   engine.Send_Line("position startpos moves e2e4 c7c5 g1f3 d7d6");
   ASSERT_TRUE(engine.Go_Infinite(6));  // past the first few iterations
   engine.Send_Line("stop");
-  Search_Output out = Read_Search(engine, 1500);
+  Search_Output out = Read_Search(engine, 1500 * Slow_Factor());
   ASSERT_FALSE(out.bestmove.empty()) << "no bestmove within a second and a half of stop";
   ASSERT_FALSE(out.info.empty());
   const std::string first_move = First_Pv_Move(out.info.back());
@@ -153,13 +150,13 @@ TEST(Uci, IsreadyDuringASearchIsAnsweredAndTheSearchGoesOn) {
   engine.Send_Line("isready");
   std::string line;
   bool answered = false;
-  while (!answered && engine.Read_Line(&line, 5000)) {
+  while (!answered && engine.Read_Line(&line, 5000 * Slow_Factor())) {
     EXPECT_FALSE(Starts(line, "bestmove"));
     answered = line == "readyok ";
   }
   EXPECT_TRUE(answered);
   engine.Send_Line("stop");
-  EXPECT_FALSE(Read_Search(engine, 2000).bestmove.empty());
+  EXPECT_FALSE(Read_Search(engine, 2000 * Slow_Factor()).bestmove.empty());
 }
 
 TEST(Uci, QuitDuringASearchExitsWithStatusOneAndNoBestmove) {
@@ -168,7 +165,7 @@ TEST(Uci, QuitDuringASearchExitsWithStatusOneAndNoBestmove) {
   engine.Send_Line("position startpos");
   ASSERT_TRUE(engine.Go_Infinite());
   engine.Send_Line("quit");
-  EXPECT_EQ(engine.Read_All(5000).find("bestmove"), std::string::npos);
+  EXPECT_EQ(engine.Read_All(5000 * Slow_Factor()).find("bestmove"), std::string::npos);
   EXPECT_EQ(engine.Wait(), 1);
 }
 
