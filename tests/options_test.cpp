@@ -297,6 +297,29 @@ TEST(Strength, LowestLevelLosesToFullStrength) {
   }
 }
 
+// A level's node budget ends its search, whatever depth the "go" line
+// asks for: the lower the rating, the shallower; full strength searches to
+// the depth asked.
+TEST(Strength, TheLowerTheRatingTheShallowerTheSearch) {
+  auto deepest = [](int elo) {
+    Engine_Process engine;
+    engine.Handshake();
+    if (elo) {
+      engine.Send_Line("setoption name UCI_LimitStrength value true");
+      engine.Send_Line("setoption name UCI_Elo value " + std::to_string(elo));
+    }
+    engine.Send_Line(middlegame);
+    engine.Send_Line("go depth 9");
+    int depth = 0;
+    for (const std::string& info : Read_Search(engine).info) depth = std::max(depth, std::stoi(Field(info, "depth")));
+    return depth;
+  };
+  const int low = deepest(1200), high = deepest(1700), full = deepest(0);
+  EXPECT_EQ(full, 9);
+  EXPECT_LT(high, full);
+  EXPECT_LT(low, high);
+}
+
 // --- Pondering -----------------------------------------------------------
 
 Engine_Process* Pondering_Engine() {
