@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -328,6 +329,36 @@ Engine_Process* Pondering_Engine() {
   engine->Send_Line("setoption name Ponder value true");
   engine->Send_Line(middlegame);
   return engine;
+}
+
+// Reads the engine's lines for `ms` milliseconds; false if one of them is a
+// "bestmove".
+bool No_Bestmove_For(Engine_Process& engine, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::string line;
+  for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+    const int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
+    if (engine.Read_Line(&line, left > 0 ? left : 1) && Starts(line, "bestmove")) return false;
+  }
+  return true;
+}
+
+// The time limits count from "ponderhit", not from "go": the time spent
+// pondering was the opponent's. Pondered three times its movetime, the
+// search still takes that time after the hit.
+TEST(Ponder, TheClockCountsFromPonderhit) {
+  std::unique_ptr<Engine_Process> engine(Pondering_Engine());
+  engine->Send_Line("go ponder movetime 1000");
+  ASSERT_TRUE(No_Bestmove_For(*engine, 3000));
+  const auto hit = std::chrono::steady_clock::now();
+  engine->Send_Line("ponderhit");
+  const Search_Output out = Read_Search(*engine, 10000 * Slow_Factor());
+  const long long after_hit =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - hit).count();
+  ASSERT_FALSE(out.bestmove.empty());
+  // The engine reads the line after it was sent, so even a coarse clock
+  // (Windows counts in steps of about 16 ms) cannot make this much shorter.
+  EXPECT_GE(after_hit, 950) << out.bestmove;
 }
 
 // A ponder search has no time limit: it goes on until "ponderhit", then
