@@ -10,10 +10,39 @@
 #  - the browser build (engine-web.tar.gz);
 #  - README.txt on which to pick, and SHA256SUMS over all of them.
 # Every binary is checked by the bench node total it gives through UCI: the
-# Linux ones natively, the Windows ones under wine behind the pipe relay. A
-# variant this machine's processor cannot run is reported and not checked.
+# Linux ones natively, the Windows ones under wine behind the pipe relay.
+# The portable and WebAssembly builds are always checked; only an x86-64-v3
+# build on a processor without what it uses goes unchecked, and the output
+# says so and names what is missing.
 # `make dist-check` (tools/check-dist.sh) installs and runs the packages.
+#
+# tools/make-dist.sh --cannot-run ARCH  only prints why this processor cannot
+# run ARCH's builds (nothing when it can) and exits; DIST_CPUINFO names a
+# file to read in place of /proc/cpuinfo (tests/dist-cpu-choice.sh).
 set -euo pipefail
+
+# The processor's flags, as the kernel lists them.
+cpu_flags=$(grep -m 1 '^flags' "${DIST_CPUINFO:-/proc/cpuinfo}" 2>/dev/null || true)
+# Why this processor cannot run ARCH's builds; nothing when it can. The
+# x86-64-v3 builds need what the Debian package's launcher asks for
+# (tools/packaging/debian/vorel); the portable builds run on any x86-64
+# processor and the WebAssembly build wherever Node.js runs.
+cannot_run() {  # architecture
+  [ "$1" = x86-64-v3 ] || return 0
+  local flag missing=""
+  for flag in avx avx2 bmi1 bmi2 fma f16c movbe popcnt sse4_1 sse4_2 ssse3 cx16 lahf_lm; do
+    case " $cpu_flags " in
+      *" $flag "*) ;;
+      *) missing+=" $flag" ;;
+    esac
+  done
+  [ -z "$missing" ] || echo "this processor lacks$missing, which $1 needs"
+}
+if [ "${1:-}" = --cannot-run ]; then
+  cannot_run "${2:?usage: $0 --cannot-run ARCH}"
+  exit 0
+fi
+
 cd "$(dirname "$0")/.."
 
 jobs="${JOBS:-2}"
@@ -46,15 +75,13 @@ x86_64-w64-mingw32-g++-posix -O2 -static -o "$relay" tools/win_relay.cpp
 
 expected=$("$work/linux-x86-64/bench" | sed -n 's/^Nodes searched *: //p')
 echo "bench signature of the portable build: $expected"
-cpu_runs() {  # architecture
-  [ "$1" = x86-64 ] || grep -qw avx2 /proc/cpuinfo && grep -qw bmi2 /proc/cpuinfo && grep -qw movbe /proc/cpuinfo
-}
 failed=0
 check() {  # artifact, architecture, command...
-  local artifact="$1" arch="$2"
+  local artifact="$1" arch="$2" reason
   shift 2
-  if ! cpu_runs "$arch"; then
-    echo "$artifact: not checked (this processor cannot run $arch)"
+  reason=$(cannot_run "$arch")
+  if [ -n "$reason" ]; then
+    echo "$artifact: not checked ($reason)"
     return
   fi
   local nodes
@@ -75,7 +102,7 @@ done
 # The browser build, checked by its bench total under Node.js.
 WASM_BUILD="$work/wasm" WEB_OUT="$work/web" tools/build-web.sh >/dev/null
 rm -rf "$work/web/test-shots"
-check "engine-web (WebAssembly)" x86-64 "$work/web/engine-cli.mjs"
+check "engine-web (WebAssembly)" wasm "$work/web/engine-cli.mjs"
 tar -czf dist/engine-web.tar.gz -C "$work" --transform 's,^web,engine-web,' web
 [ "$failed" -eq 0 ] || exit 1
 
