@@ -170,22 +170,46 @@ TEST(MultiPv, AsManyLinesAsMovesWhenFewerThanAsked) {
   }
 }
 
-// A stopped iteration reports the lines it finished, numbered from 1; the
-// answer is the first line's move.
+// An "info" line's score and pv, without what a stop changes (nodes, speed
+// and time).
+std::string Score_And_Pv(const std::string& info) {
+  const size_t score = info.find(" score "), nodes = info.find(" nodes "), pv = info.find(" pv ");
+  return info.substr(score, nodes - score) + info.substr(pv);
+}
+
+// A stopped iteration reports the lines it finished, numbered from 1, and
+// no line of an iteration before it; the answer is the first line's move.
+// A line that finished is the one the whole iteration finds: the search up
+// to the stop is the same tree.
 TEST(MultiPv, StopReportsOnlyFinishedLines) {
   Engine_Process engine;
   engine.Handshake();
   engine.Send_Line("setoption name MultiPV value 4");
+  engine.Send_Line("ucinewgame");
   engine.Send_Line(middlegame);
-  ASSERT_TRUE(engine.Go_Infinite(20));  // five iterations of four lines
+  ASSERT_TRUE(engine.Go_Infinite(28));  // seven iterations of four lines; the eighth takes far longer
   engine.Send_Line("stop");
   const Search_Output out = Read_Search(engine, 5000 * Slow_Factor());
   ASSERT_FALSE(out.bestmove.empty());
+  ASSERT_FALSE(out.info.empty());
   const auto by_depth = Lines_By_Depth(out);
-  ASSERT_FALSE(by_depth.empty());
-  for (const auto& lines : by_depth)
-    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(Field(lines[k], "multipv"), std::to_string(k + 1));
-  EXPECT_EQ(out.bestmove, "bestmove " + First_Pv_Move(by_depth.back()[0]));
+  const std::vector<std::string>& stopped = by_depth.back();
+  for (size_t k = 0; k < stopped.size(); ++k) EXPECT_EQ(Field(stopped[k], "multipv"), std::to_string(k + 1));
+  EXPECT_EQ(out.bestmove, "bestmove " + First_Pv_Move(stopped[0]));
+
+  // Line 1 alone may be the part of the iteration searched before the stop;
+  // beside others, every line shown is one the whole iteration holds.
+  Engine_Process whole;
+  whole.Handshake();
+  whole.Send_Line("setoption name MultiPV value 4");
+  whole.Send_Line("ucinewgame");
+  whole.Send_Line(middlegame);
+  whole.Send_Line("go depth " + std::to_string(by_depth.size()));
+  const auto whole_by_depth = Lines_By_Depth(Read_Search(whole));
+  std::set<std::string> finished;
+  for (const std::string& info : whole_by_depth.back()) finished.insert(Score_And_Pv(info));
+  if (stopped.size() > 1)
+    for (const std::string& info : stopped) EXPECT_EQ(finished.count(Score_And_Pv(info)), 1u) << info;
 }
 
 // A node budget ends the work of an analysis, not the analysis: "bestmove"
