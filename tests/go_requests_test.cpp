@@ -3,6 +3,7 @@
 // each "info" line. All through the built binary.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "build_speed.h"
 #include "engine_process.h"
 
 namespace {
@@ -210,24 +212,43 @@ TEST(GoRequests, SearchmovesRestrictTheRoot) {
 }
 
 // Every "info" line of a result carries "time T", the milliseconds since
-// "go", right before " pv"; it never goes back within a search.
+// "go", right before " pv"; it never goes back within a search. It is
+// measured from "go", not from the start of the line's own iteration: it
+// never exceeds the time since "go" was sent, and from one line to another
+// it grows at least by the time that passed between their arrivals, less a
+// margin for the pipe and the scheduler.
 TEST(GoRequests, InfoLinesCarryTheTimeSinceGo) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
   const std::regex shape(
       "info  nps -?[0-9]+ depth [0-9]+ seldepth [0-9]+ score (cp|mate) -?[0-9]+ nodes -?[0-9]+ time ([0-9]+) pv( "
       "[a-h][1-8][a-h][1-8][nbrq]?)* ");
+  const long long margin = 100LL * Slow_Factor();
   Engine_Process engine;
   engine.Handshake();
-  for (const char* go : {"go depth 7", "go nodes 50000", "go movetime 300"}) {
-    const Full_Search search = Search(engine, middlegame, go);
-    ASSERT_FALSE(search.out.info.empty()) << go;
-    long long last = 0;
-    for (const std::string& info : search.out.info) {
+  for (const char* go : {"go depth 7", "go nodes 50000", "go movetime 300", "go movetime 1500"}) {
+    engine.Send_Line("ucinewgame");
+    engine.Send_Line(middlegame);
+    Reply_Before_Ready(engine);
+    const Clock::time_point sent = Clock::now();
+    engine.Send_Line(go);
+    long long last = 0, first_time = -1;
+    Clock::time_point first_arrival;
+    std::string line;
+    while (engine.Read_Line(&line, 60000) && !Starts(line, "bestmove")) {
+      const Clock::time_point arrival = Clock::now();
+      if (!Starts(line, "info  nps")) continue;
       std::smatch match;
-      ASSERT_TRUE(std::regex_match(info, match, shape)) << info;
+      ASSERT_TRUE(std::regex_match(line, match, shape)) << line;
       const long long time = std::stoll(match[2]);
-      EXPECT_GE(time, last) << go << ": " << info;
+      EXPECT_GE(time, last) << go << ": " << line;
+      EXPECT_LE(time, ms(arrival - sent) + 20) << go << ": " << line;  // 20: a coarse clock's step
+      if (first_time < 0) first_time = time, first_arrival = arrival;
+      EXPECT_GE(time - first_time, ms(arrival - first_arrival) - margin) << go << ": " << line;
       last = time;
     }
+    ASSERT_TRUE(Starts(line, "bestmove")) << go;
+    ASSERT_GE(first_time, 0) << go;
   }
 }
 
