@@ -197,12 +197,18 @@ TEST_F(Search_Test, MatedAndStalematedNodes) {
 // However deep the depth limit, no node goes past the last ply the per-ply
 // arrays hold: there the static score is returned.
 TEST_F(Search_Test, PlyLimitIsAHorizon) {
-  T_Bitboard b = Position("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+  T_Bitboard b = Position(fen);
   const T_Bitboard before = b;
+  Hash_Clear();  // no stored result answers for either search below
   const int v = Search_White(&search_context, &b, -9999999, 9999999, 200, MAX_PLY - 1, MOVE_QUIET, 1, 0, 0);
-  EXPECT_GT(v, -9999999);
   EXPECT_LE(pv_best.length, MAX_PLY + 1);
   EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
+  EXPECT_LT(v < 0 ? -v : v, MATE_THRESHOLD);
+  // It is the horizon a depth limit at MAX_PLY sets.
+  Hash_Clear();
+  T_Bitboard limited = Position(fen);
+  EXPECT_EQ(v, Search_White(&search_context, &limited, -9999999, 9999999, MAX_PLY, MAX_PLY - 1, MOVE_QUIET, 1, 0, 0));
   const int q = Quiescence_Black(&b, -9999999, 9999999, MAX_PLY, 1);
   EXPECT_EQ(q, Evaluate(&b) + b.eval);
 }
