@@ -8,6 +8,9 @@
 # usage: tools/ctest-wine.sh BUILD_DIRECTORY JOBS
 set -uo pipefail
 cd "$1" || exit 2
+# A program under wine starts and answers more slowly than natively: the
+# timed tests stretch their waits by this factor (tests/build_speed.h).
+export TEST_SLOW_FACTOR="${TEST_SLOW_FACTOR:-3}"
 ctest --output-on-failure -j "$2" && exit 0
 echo "ctest-wine: running the failed tests once more, alone:"
 cat Testing/Temporary/LastTestsFailed.log
