@@ -110,7 +110,7 @@ TEST(Limits, NodeBudgetAndMateGoalWithOtherLimits) {
   };
   for (const Case& c : cases) {
     const T_Limits limits = Derive_Limits(Parse_Go_Line(c.line), true, 0);
-    EXPECT_EQ(limits.node_limit, c.nodes) << c.line;
+    EXPECT_EQ(limits.node_budget, c.nodes) << c.line;
     EXPECT_EQ(limits.mate_goal, c.mate_goal) << c.line;
     EXPECT_EQ(limits.depth_limit, c.depth) << c.line;
     EXPECT_EQ(limits.wait_for_stop, c.wait_for_stop) << c.line;

@@ -96,18 +96,6 @@ bool Iteration_Result_Stands(const T_Bitboard* b, int score, bool have_result, c
                                                   Side_Score(b, last.score));
 }
 
-void Set_Up_Polling(T_Limits* limits) {
-  search_hooks = {Poll_Input_And_Clock, Report_Currmove};
-  search_context.time_limit = limits->iteration_limit;
-  search_context.node_poll = 0;
-  search_context.stop_search = 0;
-  search_limit = limits->search_limit;
-  end_of_input_stops = limits->end_of_input_stops;
-  stop_received = false;
-  limits_start = search_start;
-  active_limits = limits;
-}
-
 // The lines of the search: the iteration's, best first, and those of the
 // last iteration that finished every line, which the strength limit
 // chooses among and which order the next iteration's further lines.
@@ -178,7 +166,7 @@ bool Set_Node_Limit(u8 d, u64 searched, const T_Limits& limits, const T_Strength
   T_SearchContext* ctx = &search_context;
   const bool budgeted = d >= 2 && plan.node_budget != NO_NODE_LIMIT;
   if (budgeted && searched + ctx->null_move_nodes >= plan.node_budget) return false;
-  ctx->node_limit = limits.node_limit == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_limit - searched;
+  ctx->node_limit = limits.node_budget == NO_NODE_LIMIT ? NO_NODE_LIMIT : limits.node_budget - searched;
   if (budgeted && plan.node_budget - searched < ctx->node_limit) ctx->node_limit = plan.node_budget - searched;
   return true;
 }
@@ -187,7 +175,7 @@ bool Set_Node_Limit(u8 d, u64 searched, const T_Limits& limits, const T_Strength
 // several were asked for.
 void Report_Lines(u8 depth, int shown, bool numbered, double duration) {
   for (int k = 0; k < shown; ++k)
-    Print_Info(depth, lines[k].score, lines[k].line, search_context.nodes, duration, clock_now - search_start,
+    Print_Info(depth, lines[k].score, lines[k].line, search_context.nodes, duration, clock_now - search_control.search_start,
                numbered ? k + 1 : 0);
 }
 
@@ -200,7 +188,7 @@ void Play_Chosen_Line(const T_StrengthPlan& plan, int reported_lines) {
   // A GUI shows the last line it was sent as the engine's choice: when the
   // draw chose another line than the best, that line comes last.
   if (chosen.move != lines[0].move && reported_lines == 1)
-    Print_Info(chosen.depth, chosen.score, chosen.line, search_context.nodes, elapsed, clock_now - search_start, 0);
+    Print_Info(chosen.depth, chosen.score, chosen.line, search_context.nodes, elapsed, clock_now - search_control.search_start, 0);
 }
 
 void Print_Bestmove(bool legal_move) {
@@ -231,6 +219,108 @@ T_Limits Ponder_Limits(const T_Limits& after_hit) {
   return limits;
 }
 
+// One search's state across its iterations.
+struct T_Search {
+  T_Bitboard* b;
+  T_List list;          // the root moves, generated once
+  T_StrengthPlan plan;  // full strength: no budget, one line
+  int reported_lines;   // the user's MultiPV
+  int line_count;       // lines searched: those, or more for the strength limit to choose among
+  int test_eval;        // material and key at the start, which every iteration must hand back
+  u64 test_hash;
+  bool have_result;     // lines[0] holds a move to play
+  bool legal_move;      // the root has one
+  u64 searched;         // counted nodes of the finished iterations
+};
+T_Search current;
+
+// Set-up: control, a clean context, material and key from scratch, the key
+// history of the line, and the root list, generated once.
+void Set_Up_Search(T_Search* s, T_Bitboard* b, const T_GoValues& go) {
+  T_SearchControl& control = search_control;
+  control.search_start = Clock_Milliseconds();
+  control.after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count);
+  s->b = b;
+  s->plan = {NO_NODE_LIMIT, 1, 0};
+  // An analysis plays no move: it searches at full strength whatever the
+  // limit says, as an analyst who left the limit on expects.
+  if (engine_options.limit_strength && !go.infinite) s->plan = Strength_Plan(engine_options.elo);
+  control.pondering = go.ponder && engine_options.ponder;
+  control.stop_received = false;
+  search_hooks = {Poll_Input_And_Clock, Report_Currmove};
+  search_context.node_poll = 0;
+  search_context.stop_search = 0;
+  Put_Limits_In_Force(control.pondering ? Ponder_Limits(control.after_ponderhit) : control.after_ponderhit,
+                      control.search_start);
+  Material_From_Scratch(b);
+  s->test_eval = b->eval;
+  Hash_Key_From_Scratch(b);
+  s->test_hash = b->hash_key;
+  Fill_Search_Keys(s->test_hash);
+  Generate_All(b, &s->list);
+  if (go.search_moves) Keep_Search_Moves(b, &s->list, go.search_moves);
+  s->reported_lines = engine_options.multipv;
+  s->line_count = Line_Count(b, &s->list, s->reported_lines, s->plan);
+  finished_count = 0;
+  search_context.null_move_nodes = 0;
+  s->have_result = false;
+  s->legal_move = true;
+  s->searched = 0;
+}
+
+// One iteration: every line searched to depth `d` and reported. False when
+// the search ends after it: a mate, or a time limit.
+bool Search_Iteration(T_Search* s, u8 d) {
+  T_SearchContext* ctx = &search_context;
+  T_Bitboard* b = s->b;
+  ctx->nodes = 0;
+  iteration_start = Clock_Milliseconds();
+  const int score = b->colour_move ? Root_White(ctx, &s->list, b, d) : Root_Black(ctx, &s->list, b, d);
+  s->legal_move = root_outcome.legal_move;
+  Keep_First_Line(b, &s->list, score, d, &s->have_result);
+  int done = 1;
+  if (s->legal_move && !ctx->stop_search && s->line_count > 1) done = Search_Further_Lines(b, &s->list, d, s->line_count);
+  clock_now = Clock_Milliseconds();
+  double duration = (clock_now - iteration_start) / 1000.0;
+  if (duration < 0.01) duration = 0.01;
+  elapsed = duration;
+  search_total_nodes += ctx->nodes;
+  s->searched += ctx->nodes;
+  if (done == s->line_count && lines[0].exact) {
+    for (int k = 0; k < done; ++k) finished_lines[k] = lines[k];
+    finished_count = done;
+  }
+  // The search's result stays in the context and in pv_best, where the
+  // next iteration and "bestmove" find it.
+  ctx->best_from = Move_From(lines[0].move);
+  ctx->best_to = Move_To(lines[0].move);
+  PV_Restore(&lines[0].line);
+
+  if (b->eval != s->test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
+  if (b->hash_key != s->test_hash) Print_Hash_Error();
+  Report_Lines(d, done < s->reported_lines ? done : s->reported_lines, s->reported_lines > 1, duration);
+  const T_Limits& limits = search_control.limits;
+  const bool ended = Score_Ends_Search(lines[0].score, limits.mate_goal);
+  // After a "ponderhit" the clock counts from it, not from the start of
+  // the iteration or the search.
+  double counted = Limit_Seconds(iteration_start);
+  if (counted < 0.01) counted = 0.01;
+  if (limits.time_budget != -1.0 && limits.time_budget < counted && d >= 2) return false;
+  clock_now = Clock_Milliseconds();
+  return !ended && !Search_Limit_Passed();
+}
+
+// The finish: an analysis or a ponder search that ended by itself waits to
+// be released; then the move, under the strength limit the one drawn.
+void Finish_Search(T_Search* s) {
+  if (!search_control.stop_received) Wait_For_Release();
+  search_control.pondering = false;
+  search_context.node_limit = NO_NODE_LIMIT;  // the searches run on their own between "go"s (tests, tools)
+  if (s->b->hash_key != s->test_hash) Print_Hash_Error();
+  if (s->legal_move && s->plan.lines > 1) Play_Chosen_Line(s->plan, s->reported_lines);
+  Print_Bestmove(s->legal_move);
+}
+
 }  // namespace
 
 bool Stopped_Iteration_Stands(bool white_to_move, int move, int score, int last_move, int last_score) {
@@ -239,76 +329,9 @@ bool Stopped_Iteration_Stands(bool white_to_move, int move, int score, int last_
 }
 
 void Deepening(T_Bitboard* b, const T_GoValues& go) {
-  T_SearchContext* ctx = &search_context;
-
-  // Set-up: limits, a clean context, material and key from scratch, the key
-  // history of the line, and the root list, generated once.
-  search_start = Clock_Milliseconds();
-  limits_after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count);
-  T_StrengthPlan plan = {NO_NODE_LIMIT, 1, 0};
-  // An analysis plays no move: it searches at full strength whatever the
-  // limit says, as an analyst who left the limit on expects.
-  if (engine_options.limit_strength && !go.infinite) plan = Strength_Plan(engine_options.elo);
-  pondering = go.ponder && engine_options.ponder;
-  T_Limits limits = pondering ? Ponder_Limits(limits_after_ponderhit) : limits_after_ponderhit;
-  Set_Up_Polling(&limits);
-  Material_From_Scratch(b);
-  const int test_eval = b->eval;
-  Hash_Key_From_Scratch(b);
-  const u64 test_hash = b->hash_key;
-  Fill_Search_Keys(test_hash);
-  T_List list;
-  Generate_All(b, &list);
-  if (go.search_moves) Keep_Search_Moves(b, &list, go.search_moves);
-  const int reported_lines = engine_options.multipv;
-  const int line_count = Line_Count(b, &list, reported_lines, plan);
-  finished_count = 0;
-  ctx->null_move_nodes = 0;
-
-  bool have_result = false, ended = false, legal_move = true;
-  u64 searched = 0;  // counted nodes of the finished iterations
-  for (u8 d = 1; d <= limits.depth_limit && !ended && !ctx->stop_search; ++d) {
-    if (!Set_Node_Limit(d, searched, limits, plan)) break;
-    ctx->nodes = 0;
-    iteration_start = Clock_Milliseconds();
-    const int score = b->colour_move ? Root_White(ctx, &list, b, d) : Root_Black(ctx, &list, b, d);
-    legal_move = root_outcome.legal_move;
-    Keep_First_Line(b, &list, score, d, &have_result);
-    int done = 1;
-    if (legal_move && !ctx->stop_search && line_count > 1) done = Search_Further_Lines(b, &list, d, line_count);
-    clock_now = Clock_Milliseconds();
-    double duration = (clock_now - iteration_start) / 1000.0;
-    if (duration < 0.01) duration = 0.01;
-    elapsed = duration;
-    search_total_nodes += ctx->nodes;
-    searched += ctx->nodes;
-    if (done == line_count && lines[0].exact) {
-      for (int k = 0; k < done; ++k) finished_lines[k] = lines[k];
-      finished_count = done;
-    }
-    // The search's result stays in the context and in pv_best, where the
-    // next iteration and "bestmove" find it.
-    ctx->best_from = Move_From(lines[0].move);
-    ctx->best_to = Move_To(lines[0].move);
-    PV_Restore(&lines[0].line);
-
-    if (b->eval != test_eval) std::printf("ERROR test_eval != bitboard->eval\n");
-    if (b->hash_key != test_hash) Print_Hash_Error();
-    Report_Lines(d, done < reported_lines ? done : reported_lines, reported_lines > 1, duration);
-    ended = Score_Ends_Search(lines[0].score, limits.mate_goal);
-    // After a "ponderhit" the clock counts from it, not from the start of
-    // the iteration or the search.
-    double counted = Limit_Seconds(iteration_start);
-    if (counted < 0.01) counted = 0.01;
-    if (limits.time_budget != -1.0 && limits.time_budget < counted && d >= 2) break;
-    clock_now = Clock_Milliseconds();
-    if (limits.search_limit > 0 && Limit_Seconds(search_start) > limits.search_limit) break;
-  }
-  if (!stop_received) Wait_For_Release();
-  pondering = false;
-
-  ctx->node_limit = NO_NODE_LIMIT;  // the searches run on their own between "go"s (tests, tools)
-  if (b->hash_key != test_hash) Print_Hash_Error();
-  if (legal_move && plan.lines > 1) Play_Chosen_Line(plan, reported_lines);
-  Print_Bestmove(legal_move);
+  T_Search* s = &current;
+  Set_Up_Search(s, b, go);
+  for (u8 d = 1; d <= search_control.limits.depth_limit && !search_context.stop_search; ++d)
+    if (!Set_Node_Limit(d, s->searched, search_control.limits, s->plan) || !Search_Iteration(s, d)) break;
+  Finish_Search(s);
 }

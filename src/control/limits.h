@@ -30,7 +30,7 @@ struct T_Limits {
   double search_limit;     // fixed time: the whole search is stopped after it; applied only when above 0
   u8 depth_limit;          // 1 to DEPTH_CAP
   bool wait_for_stop;      // analysis: "bestmove" only on "stop" or the end of input
-  u64 node_limit;          // counted nodes of the whole search; NO_NODE_LIMIT: none
+  u64 node_budget;         // counted nodes of the whole search ("go nodes"); NO_NODE_LIMIT: none
   int mate_goal;           // an iteration that mates in this many moves or fewer ends the search; NO_MATE_GOAL: none
   bool end_of_input_stops; // the search has no end of its own but the depth cap: the end of input acts as "stop"
 };

@@ -10,15 +10,13 @@
 int32_t iteration_start;
 int32_t clock_now;
 double elapsed;
-int32_t search_start;
-double search_limit = -1.0;
-bool end_of_input_stops;
-bool poll_reads_input = true;
-bool stop_received;
-int32_t limits_start;
-bool pondering;
-T_Limits* active_limits;
-T_Limits limits_after_ponderhit;
+T_SearchControl search_control;
+
+void Put_Limits_In_Force(const T_Limits& limits, int32_t now) {
+  search_control.limits = limits;
+  search_control.limits_start = now;
+  search_context.time_limit = limits.iteration_limit;
+}
 
 namespace {
 
@@ -42,26 +40,22 @@ T_SearchLine Take_Search_Line(char* line) {
     std::exit(1);
   }
   if (std::strcmp(line, "isready") == 0) std::printf("readyok \n\n");
-  if (pondering && std::strcmp(line, "ponderhit") == 0) return T_SearchLine::PONDERHIT;
+  if (search_control.pondering && std::strcmp(line, "ponderhit") == 0) return T_SearchLine::PONDERHIT;
   return std::strcmp(line, "stop") == 0 ? T_SearchLine::STOP : T_SearchLine::OTHER;
 }
 
 // The opponent played the expected move: the search goes on under the
 // clock it was given, whose time counts from now.
 void Apply_Ponderhit() {
-  pondering = false;
-  *active_limits = limits_after_ponderhit;
-  limits_start = Clock_Milliseconds();
-  search_context.time_limit = active_limits->iteration_limit;
-  search_limit = active_limits->search_limit;
-  end_of_input_stops = active_limits->end_of_input_stops;
+  search_control.pondering = false;
+  Put_Limits_In_Force(search_control.after_ponderhit, Clock_Milliseconds());
 }
 
 // Acts on a line read during a search; true when it releases the search.
 bool Take_Line_Effect(T_SearchLine line) {
   if (line == T_SearchLine::PONDERHIT) Apply_Ponderhit();
-  if (line == T_SearchLine::STOP || (line == T_SearchLine::END_OF_INPUT && end_of_input_stops)) {
-    stop_received = true;
+  if (line == T_SearchLine::STOP || (line == T_SearchLine::END_OF_INPUT && search_control.limits.end_of_input_stops)) {
+    search_control.stop_received = true;
     return true;
   }
   return false;
@@ -69,20 +63,28 @@ bool Take_Line_Effect(T_SearchLine line) {
 
 }  // namespace
 
-double Limit_Seconds(int32_t start) { return (clock_now - (start > limits_start ? start : limits_start)) / 1000.0; }
+double Limit_Seconds(int32_t start) {
+  const int32_t from = start > search_control.limits_start ? start : search_control.limits_start;
+  return (clock_now - from) / 1000.0;
+}
+
+bool Search_Limit_Passed() {
+  const double search_limit = search_control.limits.search_limit;
+  return search_limit > 0 && Limit_Seconds(search_control.search_start) > search_limit;
+}
 
 void Poll_Input_And_Clock(T_SearchContext* context) {
-  if (poll_reads_input && Input_Waiting() != 0 && Take_Line_Effect(Take_Search_Line(poll_line)))
+  if (search_control.poll_reads_input && Input_Waiting() != 0 && Take_Line_Effect(Take_Search_Line(poll_line)))
     context->stop_search = 1;
   clock_now = Clock_Milliseconds();
   elapsed = (clock_now - iteration_start) / 1000.0;
   if (elapsed < 0.01) elapsed = 0.01;
   if (context->time_limit > 0 && Limit_Seconds(iteration_start) > context->time_limit) context->stop_search = 1;
-  if (search_limit > 0 && Limit_Seconds(search_start) > search_limit) context->stop_search = 1;
+  if (Search_Limit_Passed()) context->stop_search = 1;
 }
 
 void Wait_For_Release() {
-  while (!stop_received && (pondering || active_limits->wait_for_stop)) {
+  while (!search_control.stop_received && (search_control.pondering || search_control.limits.wait_for_stop)) {
     const T_SearchLine line = Take_Search_Line(poll_line);
     Take_Line_Effect(line);
     if (line == T_SearchLine::END_OF_INPUT) break;  // nothing more can come

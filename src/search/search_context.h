@@ -16,7 +16,7 @@ struct T_SearchContext {
   u8 best_to;
   u8 null_move_on;
   double time_limit;  // hard limit on one iteration, seconds; applied only when above 0
-  u64 node_limit = ~(u64)0;  // the node count at which the iteration stops (the search's node budget)
+  u64 node_limit = ~(u64)0;  // the count of `nodes` at which this iteration stops: what is left of the search's budgets
   u64 null_move_nodes = 0;   // moves made in null-move trees, which `nodes` leaves out
 };
 

@@ -22,7 +22,7 @@ int Bench(int depth) {
   // terminal. The searches read no input: the node total never depends on
   // what standard input holds.
   const int terminal = Silence_Standard_Output();
-  poll_reads_input = false;
+  search_control.poll_reads_input = false;
 
   const auto start = std::chrono::steady_clock::now();
   u64 total_nodes = 0;
@@ -37,7 +37,7 @@ int Bench(int depth) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-  poll_reads_input = true;
+  search_control.poll_reads_input = true;
   Restore_Standard_Output(terminal);
   Setup_Standard_Streams();  // bare line feeds on Windows too, as the engine writes them
   const long long speed = (long long)(total_nodes / (seconds > 0 ? seconds : 1));
