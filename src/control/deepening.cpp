@@ -96,7 +96,7 @@ bool Iteration_Result_Stands(const T_Bitboard* b, int score, bool have_result, c
                                                   Side_Score(b, last.score));
 }
 
-// The lines of the search: the iteration's, best first, and those of the
+// The lines of the search (T_RootMove, control/root_move.h): the iteration's, best first, and those of the
 // last iteration that finished every line, which the strength limit
 // chooses among and which order the next iteration's further lines.
 T_RootMove lines[MULTIPV_MAX];

@@ -3,8 +3,6 @@
 // search and its output exactly as they are without them.
 #pragma once
 
-#include <cstdint>
-
 inline constexpr int MULTIPV_MIN = 1;
 inline constexpr int MULTIPV_MAX = 256;  // as many as a move list holds
 inline constexpr int ELO_MIN = 900;
@@ -19,8 +17,3 @@ struct T_EngineOptions {
 };
 
 extern T_EngineOptions engine_options;
-
-// The strength limit's random choices come from this generator; the "Seed"
-// option sets it, so that a test can replay a game.
-void Seed_Random(uint64_t seed);
-uint64_t Next_Random();

@@ -6,8 +6,6 @@
 #include "control/limits.h"
 #include "control/options.h"
 
-T_EngineOptions engine_options;
-
 namespace {
 
 // splitmix64: small, fast and good enough to choose among a few lines.

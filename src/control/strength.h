@@ -3,17 +3,10 @@
 // rating. The search itself is the full-strength one.
 #pragma once
 
-#include "board/board.h"
-#include "search/pv.h"
+#include <cstdint>
 
-// One root move with what the search found for it.
-struct T_RootMove {
-  int move;
-  int score;   // from the side to move's view
-  bool exact;  // searched to the end of its iteration (not cut short by a stop)
-  T_PV line;   // starts with `move`
-  u8 depth;    // the iteration that scored it
-};
+#include "board/board.h"
+#include "control/root_move.h"
 
 struct T_StrengthPlan {
   u64 node_budget;     // counted nodes of the whole search
@@ -28,3 +21,8 @@ T_StrengthPlan Strength_Plan(int elo);
 // Index of the line to play among `count` lines sorted best first; each is
 // chosen with a weight of exp(-(best score - its score) / temperature).
 int Pick_Line(const T_RootMove* lines, int count, double temperature);
+
+// The draw's random numbers (splitmix64). Seeded from the wall clock at
+// start-up; the "Seed" option sets it, so that a test can replay a game.
+void Seed_Random(uint64_t seed);
+uint64_t Next_Random();

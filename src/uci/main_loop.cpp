@@ -57,19 +57,9 @@ void Uci_Command() {
   std::printf("uciok \n");
 }
 
-void Setoption_Command() {
-  Set_Extra_Option(command_line);
-  const char* found = std::strstr(command_line, "Hash value ");
-  if (!found) return;
-  const u16 megabytes = (u16)std::strtol(found + 11, nullptr, 10);
-  if (megabytes == 0) return;
-  Hash_Resize(megabytes);
-  Hash_Clear();
-}
-
 void Dispatch() {
   if (Is("uci")) Uci_Command();
-  else if (Starts_With("setoption ")) Setoption_Command();
+  else if (Starts_With("setoption ")) Setoption_Command(command_line);
   else if (Is("isready")) {
     Eval_Init();
     std::printf("readyok \n\n");

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "control/options.h"
+#include "control/strength.h"
+#include "hash/transposition.h"
 
 bool list_all_options;
 
@@ -93,6 +95,17 @@ void Print_Extra_Options() {
   std::printf("option name Ponder type check default false\n");
 }
 
+namespace {
+
+void Set_Hash_Option(const char* line) {
+  const char* found = std::strstr(line, "Hash value ");
+  if (!found) return;
+  const u16 megabytes = (u16)std::strtol(found + 11, nullptr, 10);
+  if (megabytes == 0) return;
+  Hash_Resize(megabytes);
+  Hash_Clear();
+}
+
 void Set_Extra_Option(const char* line) {
   char name[64];
   const char* value;
@@ -106,4 +119,11 @@ void Set_Extra_Option(const char* line) {
   // Not listed: fixes the strength limit's random choices, so that a test
   // or a tester can replay a game.
   else if (Same_Name(name, "Seed") && Read_Unsigned(value, &seed)) Seed_Random(seed);
+}
+
+}  // namespace
+
+void Setoption_Command(const char* line) {
+  Set_Extra_Option(line);
+  Set_Hash_Option(line);
 }

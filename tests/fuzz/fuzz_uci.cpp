@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "control/options.h"
+#include "control/strength.h"
 #include "fuzz_checks.h"
 #include "search/ordering.h"
 #include "search/pv.h"

@@ -1,0 +1,3 @@
+#include "control/options.h"
+
+T_EngineOptions engine_options;
