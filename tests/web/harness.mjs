@@ -10,6 +10,10 @@ export const webRoot = path.resolve(process.env.WEB_ROOT || path.join(repo, "bui
 // The page's packages (playwright-core, chess.js) live in web/node_modules.
 export const requireFromWeb = createRequire(path.join(repo, "web", "package.json"))
 
+// How many times slower than usual this run may be (TEST_SLOW_FACTOR, as
+// for the native tests): waits and bounds on the engine scale with it.
+export const slowFactor = Math.max(1, Number.parseInt(process.env.TEST_SLOW_FACTOR ?? "", 10) || 1)
+
 // Starts web/server/serve.mjs on `root` and resolves with { server, baseUrl }
 // (args: more of its arguments, ["--plain"] for a plain static host).
 export function startServer(root = webRoot, args = []) {

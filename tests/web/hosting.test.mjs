@@ -63,7 +63,9 @@ test("a plain static host: the page isolates itself with one reload, plays and a
     const id = fs.readFileSync(path.join(webRoot, "build-id.mjs"), "utf8").match(/"([0-9a-f]+)"/)[1]
     const origin = new URL(plain.baseUrl).origin
     const own = requests.map((u) => new URL(u)).filter((u) => u.origin === origin && u.pathname !== "/" && !u.pathname.startsWith("/lib/"))
-    assert.ok(own.some((u) => u.pathname === "/engine.wasm") || pageBrowser === "firefox", "the engine's own requests are seen")
+    for (const file of ["/app.mjs", "/engine-host.mjs", "/engine-worker.js", "/engine.js", "/engine.wasm"]) {
+        assert.ok(own.some((u) => u.pathname === file), `the request for ${file} is seen`)
+    }
     for (const u of own) assert.equal(u.searchParams.get("v"), id, u.href)
 
     await clickMove(page, "e2", "e4")

@@ -5,7 +5,7 @@
 // move made while the game moved on.
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
-import { launchBrowser, startServer } from "./harness.mjs"
+import { launchBrowser, slowFactor, startServer } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { START, keepWorkers, seedStorage, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, waitForPlies } from "./page-helpers.mjs"
 
@@ -65,9 +65,10 @@ test("a clock game with its settings is the same after a reload", async () => {
     assert.equal(await page.inputValue("#colour"), "b")
     assert.equal(await page.inputValue("#hash"), "64")
     assert.equal(await page.evaluate(() => document.body.dataset.orientation), "b")
-    // The clocks stand where they stood; Black's (the user's) runs on.
+    // The clocks stand where they stood; Black's (the user's) runs on, for
+    // as long as the reload took.
     assert.ok(Math.abs(await clockSeconds(page, "white") - clocks.white) <= 1)
-    assert.ok(Math.abs(await clockSeconds(page, "black") - clocks.black) <= 3)
+    assert.ok(Math.abs(await clockSeconds(page, "black") - clocks.black) <= 3 * slowFactor)
     assert.equal(await page.getAttribute("#clock-black", "class"), "clock running")
     // The engine was given the Hash the control shows.
     assert.ok((await sentLines(page)).includes("setoption name Hash value 64"))

@@ -3,9 +3,9 @@
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import { Game } from "../../web/page/game.mjs"
-import { formatClock } from "../../web/page/clocks.mjs"
+import { Clocks, formatClock } from "../../web/page/clocks.mjs"
 import { settingsFromRecord, DEFAULT_SETTINGS } from "../../web/page/settings.mjs"
-import { stateFromText, STATE_VERSION } from "../../web/page/persist.mjs"
+import { loadState, saveState, stateFromText, STATE_VERSION } from "../../web/page/persist.mjs"
 
 test("a flag fall is a draw only when the other side could never mate", () => {
     const cases = [
@@ -85,4 +85,30 @@ test("a stored state is taken back whole, or not at all", () => {
         [JSON.stringify({ ...good, settings: { level: [] } }), /wrong type/],
     ]
     for (const [text, why] of bad) assert.throws(() => stateFromText(text), why, text)
+})
+
+test("a finished game is stored and restored with its tags, result and the ply on view", () => {
+    const kept = new Map()
+    globalThis.window = { localStorage: {
+        getItem: (k) => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, String(v)), removeItem: (k) => kept.delete(k),
+    } }
+    const tags = '[Event "Club night"]\n[Site "Here"]\n[Date "2024.05.01"]\n[Round "3"]\n[White "Ann"]\n[Black "Bob"]\n'
+    const resigned = new Game()
+    resigned.loadPgn(`${tags}[TimeControl "180+2"]\n\n1. e4 e5 2. Nf3 Nc6 0-1`)
+    resigned.goTo(2)
+    const mated = new Game()
+    for (const san of ["f3", "e5", "g4", "Qh4#"]) mated.play(san)
+    mated.headers = { Event: "Blitz", Date: "2024.05.02", White: "Cy", Black: "Di" }
+    mated.result = mated.ruleResult()
+    try {
+        for (const game of [resigned, mated]) {
+            assert.equal(saveState({ settings: { ...DEFAULT_SETTINGS }, game, clocks: new Clocks() }), null)
+            const { state, notice } = loadState()
+            assert.equal(notice, null)
+            assert.equal(state.game.pgn(), game.pgn())
+            assert.equal(state.game.ply, game.ply)
+        }
+    } finally {
+        delete globalThis.window
+    }
 })

@@ -5,6 +5,8 @@
 # Installs web/'s locked npm packages on first use. Neither Playwright nor
 # puppeteer downloads a browser here: the tests use Debian's
 # /usr/bin/chromium and /usr/bin/firefox-esr.
+# A test that hangs fails at its timeout (scaled by TEST_SLOW_FACTOR), and
+# a run fails unless every test file named passed at least one test.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$repo"
@@ -21,6 +23,15 @@ if [ ! -x "${FIREFOX:-/usr/bin/firefox-esr}" ]; then
   echo "headless Firefox is missing: apt-get install firefox-esr" >&2
   exit 1
 fi
-node --test --test-concurrency=1 tests/web/
+slow=${TEST_SLOW_FACTOR:-1}
+tally=$(mktemp)
+trap 'rm -f "$tally"' EXIT
+node_tests() {
+  node --test --test-concurrency=1 --test-force-exit --test-timeout=$((300000 * slow)) \
+    --test-reporter=spec --test-reporter-destination=stdout \
+    --test-reporter=./tests/web/tally.mjs --test-reporter-destination="$tally" "$@"
+  node tests/web/tally.mjs "$tally" "$@"
+}
+node_tests tests/web/*.test.mjs
 echo "== the page again, in Firefox ESR"
-PAGE_BROWSER=firefox node --test --test-concurrency=1 tests/web/page.test.mjs tests/web/page-kept.test.mjs tests/web/hosting.test.mjs
+PAGE_BROWSER=firefox node_tests tests/web/page.test.mjs tests/web/page-kept.test.mjs tests/web/hosting.test.mjs
