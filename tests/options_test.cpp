@@ -61,6 +61,8 @@ TEST(Options, UciReplyListsTheNewOptionsOnlyWithTheArgument) {
            "option name UCI_LimitStrength type check default false\n"
            "option name UCI_Elo type spin default 1600 min 900 max 1900\n"
            "option name Ponder type check default false\n"
+           "option name Clock Manager type check default false\n"
+           "option name Move Overhead type spin default 10 min 0 max 5000\n"
            "uciok \n"},
   };
   for (const Case& c : cases) {
@@ -85,6 +87,8 @@ TEST(Options, BadValuesAreIgnoredAndTheSearchIsTheDefaultOne) {
       "setoption name UCI_Elo value 99999",      "setoption name UCI_Elo value -1500",
       "setoption name UCI_Elo value 1500",       "setoption name Ponder value 1",
       "setoption name Seed value -1",            "setoption name",
+      "setoption name Clock Manager value yes",  "setoption name Move Overhead value -1",
+      "setoption name Move Overhead value 5001", "setoption name Move Overhead value 99999999999",
       "setoption name  value 3",                 "setoption value 3",
       "ponderhit",
   };

@@ -13,6 +13,7 @@
 #include "hash/zobrist.h"
 #include "movegen/movegen.h"
 #include "platform/platform.h"
+#include "search/poll_step.h"
 #include "search/pv.h"
 #include "search/repetition.h"
 #include "search/score.h"
@@ -214,7 +215,7 @@ void Print_Bestmove(bool legal_move) {
 // "ponderhit".
 T_Limits Ponder_Limits(const T_Limits& after_hit) {
   T_Limits limits = after_hit;
-  limits.time_budget = limits.iteration_limit = limits.search_limit = -1.0;
+  limits.time_budget = limits.iteration_limit = limits.search_limit = limits.soft_limit = -1.0;
   limits.wait_for_stop = limits.end_of_input_stops = true;
   return limits;
 }
@@ -239,7 +240,8 @@ T_Search current;
 void Set_Up_Search(T_Search* s, T_Bitboard* b, const T_GoValues& go) {
   T_SearchControl& control = search_control;
   control.search_start = Clock_Milliseconds();
-  control.after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count);
+  control.after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count,
+                                         {engine_options.clock_manager, engine_options.move_overhead});
   s->b = b;
   s->plan = {NO_NODE_LIMIT, 1, 0};
   // An analysis plays no move: it searches at full strength whatever the
@@ -250,6 +252,7 @@ void Set_Up_Search(T_Search* s, T_Bitboard* b, const T_GoValues& go) {
   search_hooks = {Poll_Input_And_Clock, Report_Currmove};
   search_context.node_poll = 0;
   search_context.stop_search = 0;
+  search_context.poll_interval = control.after_ponderhit.soft_limit > 0 ? FINE_POLL_INTERVAL : POLL_INTERVAL;
   Put_Limits_In_Force(control.pondering ? Ponder_Limits(control.after_ponderhit) : control.after_ponderhit,
                       control.search_start);
   Material_From_Scratch(b);
@@ -307,7 +310,7 @@ bool Search_Iteration(T_Search* s, u8 d) {
   if (counted < 0.01) counted = 0.01;
   if (limits.time_budget != -1.0 && limits.time_budget < counted && d >= 2) return false;
   clock_now = Clock_Milliseconds();
-  return !ended && !Search_Limit_Passed();
+  return !ended && !Search_Limit_Passed() && !Soft_Limit_Passed();
 }
 
 // The finish: an analysis or a ponder search that ended by itself waits to

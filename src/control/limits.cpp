@@ -14,14 +14,21 @@ constexpr int ITERATION_LIMIT_SHARES = 50;
 
 }  // namespace
 
-T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_played) {
+T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_played, const T_ClockManager& manager) {
   int moves_to_come = EXPECTED_GAME_MOVES - plies_played / 2;
   if (moves_to_come < LEAST_MOVES_TO_COME) moves_to_come = LEAST_MOVES_TO_COME;
   const double own_time = white_to_move ? go.white_time : go.black_time;
-  T_Limits limits{-1.0, -1.0, -1.0, go.depth, false, go.nodes, go.mate, false};
-  if (own_time != -1.0) {
+  T_Limits limits{-1.0, -1.0, -1.0, -1.0, go.depth, false, go.nodes, go.mate, false};
+  const bool managed = manager.on && own_time != -1.0;
+  if (own_time != -1.0 && !managed) {
     limits.time_budget = own_time / (SHARE_DIVISOR * moves_to_come);
     limits.iteration_limit = ITERATION_LIMIT_SHARES * limits.time_budget;
+  }
+  if (managed) {
+    const T_ClockBudget budget = Clock_Budget(own_time, white_to_move ? go.white_increment : go.black_increment,
+                                              go.moves_to_go, manager.move_overhead_ms);
+    limits.soft_limit = budget.soft;
+    limits.search_limit = budget.hard;
   }
   // A fixed time per move is a deadline for the whole search, counted from
   // "go": a GUI that gives it forfeits an engine that runs over.
@@ -29,8 +36,10 @@ T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_playe
     limits.time_budget = go.time_per_move;
     limits.iteration_limit = -1.0;
     limits.search_limit = go.time_per_move;
+    limits.soft_limit = -1.0;
   }
-  if (limits.time_budget != -1.0 || go.infinite) limits.depth_limit = DEPTH_CAP;
+  const bool timed = limits.time_budget != -1.0 || limits.soft_limit != -1.0;
+  if (timed || go.infinite) limits.depth_limit = DEPTH_CAP;
   // A node budget or a mate goal ends the search by itself; a depth given
   // with it still applies.
   if (limits.depth_limit == 0 && (go.nodes != NO_NODE_LIMIT || go.mate != NO_MATE_GOAL))
@@ -38,10 +47,10 @@ T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_playe
   if (limits.depth_limit == 0) limits.depth_limit = 1;
   if (limits.depth_limit > DEPTH_CAP) limits.depth_limit = DEPTH_CAP;
   // Analysis has no end of its own: UCI wants "bestmove" only when asked.
-  limits.wait_for_stop = go.infinite && limits.time_budget == -1.0;
+  limits.wait_for_stop = go.infinite && !timed;
   // A mate goal alone searches like an analysis until it is met: a GUI that
   // goes away ends it.
   const bool mate_goal_alone = go.mate != NO_MATE_GOAL && go.depth == 0 && go.nodes == NO_NODE_LIMIT;
-  limits.end_of_input_stops = limits.wait_for_stop || (mate_goal_alone && limits.time_budget == -1.0);
+  limits.end_of_input_stops = limits.wait_for_stop || (mate_goal_alone && !timed);
   return limits;
 }

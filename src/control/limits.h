@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "control/clock_manager.h"
 
 inline constexpr u64 NO_NODE_LIMIT = ~(u64)0;
 inline constexpr int NO_MATE_GOAL = -1;
@@ -14,6 +15,8 @@ struct T_GoValues {
   u8 infinite = 0;
   bool ponder = false;  // "ponder": think on the opponent's time (only with the Ponder option)
   double white_time = -1.0, black_time = -1.0, time_per_move = -1.0;
+  double white_increment = -1.0, black_increment = -1.0;  // read by the clock manager only
+  int moves_to_go = 0;                                     // the same; 0 when not given
   u64 nodes = NO_NODE_LIMIT;  // at least 1 when given
   int mate = NO_MATE_GOAL;    // moves, 0 or more when given
   // "searchmoves": the words that follow it up to the next keyword, each
@@ -27,7 +30,8 @@ inline constexpr u8 DEPTH_CAP = 50;  // no search goes deeper
 struct T_Limits {
   double time_budget;      // an iteration that takes longer ends the search (from depth 2); -1.0: none
   double iteration_limit;  // clock play: a longer iteration is stopped; applied only when above 0
-  double search_limit;     // fixed time: the whole search is stopped after it; applied only when above 0
+  double search_limit;     // fixed time or the clock manager's hard limit: the whole search is stopped after it; applied only when above 0
+  double soft_limit;       // the clock manager: seconds from "go" after which no iteration starts; applied only when above 0
   u8 depth_limit;          // 1 to DEPTH_CAP
   bool wait_for_stop;      // analysis: "bestmove" only on "stop" or the end of input
   u64 node_budget;         // counted nodes of the whole search ("go nodes"); NO_NODE_LIMIT: none
@@ -36,4 +40,6 @@ struct T_Limits {
 };
 
 // `plies_played`: the number of moves in the last "position" command's list.
-T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_played);
+// With the clock manager off the limits are the engine's own rule, and its
+// settings change nothing.
+T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_played, const T_ClockManager& manager = {});

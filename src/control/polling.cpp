@@ -49,6 +49,10 @@ T_SearchLine Take_Search_Line(char* line) {
 void Apply_Ponderhit() {
   search_control.pondering = false;
   Put_Limits_In_Force(search_control.after_ponderhit, Clock_Milliseconds());
+  // The clock manager counts the time spent pondering towards its soft
+  // budget: a search that has already thought long enough answers now.
+  clock_now = search_control.limits_start;
+  if (Soft_Limit_Passed()) search_context.stop_search = 1;
 }
 
 // Acts on a line read during a search; true when it releases the search.
@@ -66,6 +70,11 @@ bool Take_Line_Effect(T_SearchLine line) {
 double Limit_Seconds(int32_t start) {
   const int32_t from = start > search_control.limits_start ? start : search_control.limits_start;
   return (clock_now - from) / 1000.0;
+}
+
+bool Soft_Limit_Passed() {
+  const double soft_limit = search_control.limits.soft_limit;
+  return soft_limit > 0 && (clock_now - search_control.search_start) / 1000.0 > soft_limit;
 }
 
 bool Search_Limit_Passed() {

@@ -21,8 +21,12 @@ void Poll_Input_And_Clock(T_SearchContext* context);
 // clock_now: what a time limit counts.
 double Limit_Seconds(int32_t start);
 
-// Has the whole search's time limit passed, at clock_now?
+// Has the whole search's time limit passed, at clock_now? Counted from "go"
+// or from "ponderhit".
 bool Search_Limit_Passed();
+// Has the clock manager's soft budget passed, at clock_now? Counted from
+// "go": the time spent pondering counts.
+bool Soft_Limit_Passed();
 
 // Waits, reading input as a running search does, until the search may
 // answer: "stop" or the end of input, or, for a ponder search that is not an

@@ -18,6 +18,7 @@ struct T_SearchContext {
   double time_limit;  // hard limit on one iteration, seconds; applied only when above 0
   u64 node_limit = ~(u64)0;  // the count of `nodes` at which this iteration stops: what is left of the search's budgets
   u64 null_move_nodes = 0;   // moves made in null-move trees, which `nodes` leaves out
+  u16 poll_interval = 50000;  // horizon nodes between two polls (POLL_INTERVAL, or finer under the clock manager)
 };
 
 extern T_SearchContext search_context;

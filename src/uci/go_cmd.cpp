@@ -74,6 +74,9 @@ T_GoValues Parse_Go_Line(const char* line) {
     else if (!std::strcmp(keyword, "wtime")) go.white_time = n / 1000.0;
     else if (!std::strcmp(keyword, "btime")) go.black_time = n / 1000.0;
     else if (!std::strcmp(keyword, "movetime")) go.time_per_move = n / 1000.0;
+    else if (!std::strcmp(keyword, "winc")) go.white_increment = n / 1000.0;
+    else if (!std::strcmp(keyword, "binc")) go.black_increment = n / 1000.0;
+    else if (!std::strcmp(keyword, "movestogo")) go.moves_to_go = n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : (int)n;
     else if (!std::strcmp(keyword, "nodes")) go.nodes = n < 1 ? 1 : (u64)n;
     else if (!std::strcmp(keyword, "mate")) go.mate = n < 0 ? 0 : n > INT32_MAX ? INT32_MAX : (int)n;
   }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control/clock_manager.h"
 #include "control/options.h"
 #include "control/strength.h"
 #include "hash/transposition.h"
@@ -93,6 +94,8 @@ void Print_Extra_Options() {
   std::printf("option name UCI_LimitStrength type check default false\n");
   std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_DEFAULT, ELO_MIN, ELO_MAX);
   std::printf("option name Ponder type check default false\n");
+  std::printf("option name Clock Manager type check default false\n");
+  std::printf("option name Move Overhead type spin default %d min 0 max %d\n", MOVE_OVERHEAD_DEFAULT, MOVE_OVERHEAD_MAX);
 }
 
 namespace {
@@ -116,6 +119,8 @@ void Set_Extra_Option(const char* line) {
   else if (Same_Name(name, "UCI_LimitStrength")) Read_Check(value, &o.limit_strength);
   else if (Same_Name(name, "UCI_Elo")) Read_Spin(value, ELO_MIN, ELO_MAX, &o.elo);
   else if (Same_Name(name, "Ponder")) Read_Check(value, &o.ponder);
+  else if (Same_Name(name, "Clock Manager")) Read_Check(value, &o.clock_manager);
+  else if (Same_Name(name, "Move Overhead")) Read_Spin(value, 0, MOVE_OVERHEAD_MAX, &o.move_overhead);
   // Not listed: fixes the strength limit's random choices, so that a test
   // or a tester can replay a game.
   else if (Same_Name(name, "Seed") && Read_Unsigned(value, &seed)) Seed_Random(seed);
