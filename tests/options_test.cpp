@@ -216,6 +216,24 @@ TEST(MultiPv, StopReportsOnlyFinishedLines) {
     for (const std::string& info : stopped) EXPECT_EQ(finished.count(Score_And_Pv(info)), 1u) << info;
 }
 
+// A mate in line 1 does not end the search while other lines are shown:
+// every line deepens to the depth asked. A mate goal still ends it.
+TEST(MultiPv, LinesDeepenPastAMate) {
+  Engine_Process engine;
+  engine.Handshake();
+  engine.Send_Line("setoption name MultiPV value 3");
+  engine.Send_Line("position fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");  // Ra8 mates
+  engine.Send_Line("go depth 6");
+  const auto by_depth = Lines_By_Depth(Read_Search(engine));
+  ASSERT_EQ(by_depth.size(), 6u);
+  for (const auto& lines : by_depth) {
+    ASSERT_EQ(lines.size(), 3u) << lines[0];
+    EXPECT_EQ(Field(lines[0], "mate"), "1") << lines[0];
+  }
+  engine.Send_Line("go mate 1");
+  EXPECT_EQ(Lines_By_Depth(Read_Search(engine)).size(), 1u);
+}
+
 // A node budget ends the work of an analysis, not the analysis: "bestmove"
 // waits for "stop", as it does after any analysis that ends by itself.
 TEST(Options, InfiniteWithANodeBudgetWaitsForStop) {
@@ -292,6 +310,30 @@ TEST(Strength, ASeedReplaysAGameAndOtherSeedsPlayOthers) {
   for (unsigned seed : {1u, 2u, 3u}) others.insert(Limited_Game(seed));
   others.insert(game);
   EXPECT_GE(others.size(), 3u);  // a repeat among four games would be rare; two are rarer still
+}
+
+// Under the strength limit with several lines shown, the line of the move
+// played is the last one printed, numbered 1 (a GUI shows line 1 as the
+// engine's choice), also when the draw chose a line that was not shown.
+TEST(Strength, TheLineOfTheMovePlayedIsPrintedLast) {
+  Engine_Process engine;
+  engine.Handshake();
+  engine.Send_Line("setoption name UCI_LimitStrength value true");
+  engine.Send_Line("setoption name UCI_Elo value 900");
+  engine.Send_Line("setoption name MultiPV value 3");
+  int other_than_the_first = 0;
+  for (int seed = 1; seed <= 30; ++seed) {
+    engine.Send_Line("setoption name Seed value " + std::to_string(seed));
+    engine.Send_Line("position startpos moves e2e4 e7e5");
+    engine.Send_Line("go depth 50");
+    const Search_Output out = Read_Search(engine);
+    ASSERT_GE(out.info.size(), 3u);
+    const std::string played = Split_Words(out.bestmove).at(1);
+    EXPECT_EQ(First_Pv_Move(out.info.back()), played) << "seed " << seed;
+    EXPECT_EQ(Field(out.info.back(), "multipv"), "1") << "seed " << seed;
+    other_than_the_first += First_Pv_Move(out.info[out.info.size() - 3]) != played;
+  }
+  EXPECT_GT(other_than_the_first, 0) << "no draw chose another line than the best";
 }
 
 // The lowest level against full strength at depth 5, a game with each

@@ -186,10 +186,12 @@ void Play_Chosen_Line(const T_StrengthPlan& plan, int reported_lines) {
   search_context.best_from = Move_From(chosen.move);
   search_context.best_to = Move_To(chosen.move);
   PV_Restore(&chosen.line);
-  // A GUI shows the last line it was sent as the engine's choice: when the
-  // draw chose another line than the best, that line comes last.
-  if (chosen.move != lines[0].move && reported_lines == 1)
-    Print_Info(chosen.depth, chosen.score, chosen.line, search_context.nodes, elapsed, clock_now - search_control.search_start, 0);
+  // A GUI shows the last line it was sent as the engine's choice, and of
+  // several lines the first: when the draw chose another line than the
+  // best, or lines are numbered, the chosen line comes last, as line 1.
+  if (chosen.move != lines[0].move || reported_lines > 1)
+    Print_Info(chosen.depth, chosen.score, chosen.line, search_context.nodes, elapsed,
+               clock_now - search_control.search_start, reported_lines > 1 ? 1 : 0);
 }
 
 void Print_Bestmove(bool legal_move) {
@@ -303,7 +305,10 @@ bool Search_Iteration(T_Search* s, u8 d) {
   if (b->hash_key != s->test_hash) Print_Hash_Error();
   Report_Lines(d, done < s->reported_lines ? done : s->reported_lines, s->reported_lines > 1, duration);
   const T_Limits& limits = search_control.limits;
-  const bool ended = Score_Ends_Search(lines[0].score, limits.mate_goal);
+  // With several lines a mate in line 1 ends nothing: the other lines go
+  // on deepening to the limits of the "go" line, a mate goal among them.
+  const bool ended = (s->reported_lines == 1 || limits.mate_goal != NO_MATE_GOAL) &&
+                     Score_Ends_Search(lines[0].score, limits.mate_goal);
   // After a "ponderhit" the clock counts from it, not from the start of
   // the iteration or the search.
   double counted = Limit_Seconds(iteration_start);
