@@ -40,9 +40,13 @@ exe:
 	cmake --build $(EXE_BUILD) -j $(JOBS) --target engine
 	cp $(EXE_BUILD)/engine $(EXE)
 
-# Builds the engine and starts it on this terminal (type UCI commands).
-run: build
-	./$(BUILD)/engine
+# Builds the engine alone (not the tests and tools) and starts it on this
+# terminal (type UCI commands). "quit" ends the engine with status 1, the
+# end of input with 0: both are a normal end here.
+run:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target engine
+	./$(BUILD)/engine || [ $$? -eq 1 ]
 
 # Builds everything and runs every test.
 test: build
