@@ -67,10 +67,24 @@ bool Searchable(const T_Bitboard* b) {
          Reachable_Material<T_BlackTraits>(b);
 }
 
+// The clock manager's limits for any "go" line, with any overhead: both
+// above 0 and soft within hard whenever it manages the clock. The search
+// itself runs under a depth (below), so that no input runs for long.
+void Check_Clock_Limits(const std::string& line) {
+  const T_GoValues go = Parse_Go_Line(line.c_str());
+  for (const bool white : {true, false}) {
+    const T_Limits limits = Derive_Limits(go, white, (int)line.size() % 200, {true, (int)line.size() * 37 % 6000 - 500});
+    if (limits.soft_limit == -1.0) continue;
+    fuzz::Expect(limits.soft_limit > 0 && limits.search_limit >= limits.soft_limit, "clock manager: soft within hard");
+    fuzz::Expect(limits.depth_limit == DEPTH_CAP, "clock manager: a timed search deepens to the cap");
+  }
+}
+
 // Returns false for a line that must not be sent.
 bool Make_Safe(std::string* line) {
   if (*line == "quit") return false;
   if (Starts_With(*line, "go")) {
+    Check_Clock_Limits(*line);
     *line = "go depth " + std::to_string(1 + line->size() % 2);
   } else if (Starts_With(*line, "setoption ")) {
     const size_t found = line->find("Hash value ");
