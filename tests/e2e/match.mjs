@@ -11,7 +11,7 @@
 // usage: node match.mjs --engine PATH --opponent OPPONENT [--opponent OPPONENT ...]
 //          [--engine-option NAME=VALUE ...] [--engine-args ARGS]
 //          [--engine-nodes N] [--engine-movetime MS]
-//          [--games N] [--tc BASE_MS+INC_MS] [--log FILE] [--max-plies N]
+//          [--games N] [--tc BASE_MS+INC_MS | --tc MOVES/PERIOD_MS] [--log FILE] [--max-plies N]
 //          [--hash MB] [--seed N] [--concurrency N]
 //   OPPONENT: NAME=PATH[|Option Name=value|...], the options sent with setoption,
 //   for example "sf1400=/usr/games/stockfish|UCI_LimitStrength=true|UCI_Elo=1400"
@@ -26,6 +26,9 @@
 //   our time per move.
 //   --games is per opponent; games come in pairs, one opening each, with
 //   colours swapped, and the opponents take turns pair by pair.
+//   --tc MOVES/PERIOD_MS: moves in a period, such as 40/20000 (40 moves in
+//   20 s): each side's clock starts at PERIOD_MS, gets PERIOD_MS more after
+//   every MOVES of its moves, and "go" says how many are left ("movestogo").
 //   --concurrency N plays N games at once (default 1), each game between its
 //   own engine processes; give it no more than the machine's cores, since
 //   the clocks run on the wall.
@@ -159,9 +162,12 @@ function parseArgs(argv) {
     else if (key === '--opponent') a.opponents.push(parsePlayer(val));
     else if (key === '--games') a.games = Number(val);
     else if (key === '--tc') {
-      const m = /^(\d+)\+(\d+)$/.exec(val);
-      if (!m) usage(`bad time control "${val}"`);
-      a.baseMs = Number(m[1]); a.incMs = Number(m[2]);
+      const m = /^(\d+)\+(\d+)$/.exec(val), period = /^(\d+)\/(\d+)$/.exec(val);
+      if (m) {
+        a.baseMs = Number(m[1]); a.incMs = Number(m[2]);
+      } else if (period && Number(period[1]) > 0) {
+        a.periodMoves = Number(period[1]); a.baseMs = Number(period[2]); a.incMs = 0;
+      } else usage(`bad time control "${val}"`);
     } else if (key === '--log') a.log = val;
     else if (key === '--max-plies') a.maxPlies = Number(val);
     else if (key === '--hash') a.hash = Number(val);
@@ -258,7 +264,10 @@ async function playGame(players, opening, cfg, label, share) {
     const p = players[side];
     const engine = p.engine;
     const fen = chess.fen();
-    const request = moveRequest(moves, clock, cfg.incMs);
+    // Moves in a period: the side's moves left before its clock is refilled.
+    const movesMade = Math.floor(moves.length / 2);
+    const movesToGo = cfg.periodMoves ? cfg.periodMoves - (movesMade % cfg.periodMoves) : 0;
+    const request = moveRequest(moves, clock, cfg.incMs, movesToGo);
     const fixed = fixedGo(p.player); // no clock of its own
     if (fixed) request.go = fixed;
     const { nodes, movetime } = p.player;
@@ -330,6 +339,7 @@ async function playGame(players, opening, cfg, label, share) {
     }
     moves.push(text);
     if (!fixed) clock[side] += cfg.incMs;
+    if (!fixed && movesToGo === 1) clock[side] += cfg.baseMs;  // the period's last move: the next period
     over = gameOver(chess, moves.length, cfg.maxPlies);
   }
 
@@ -358,7 +368,7 @@ async function playGame(players, opening, cfg, label, share) {
 
 // The time control in words, with the players that play without a clock.
 function clocks(cfg) {
-  const tc = `${cfg.baseMs} ms + ${cfg.incMs} ms`;
+  const tc = cfg.periodMoves ? `${cfg.periodMoves} moves in ${cfg.baseMs} ms` : `${cfg.baseMs} ms + ${cfg.incMs} ms`;
   const fixed = [cfg.engine, ...cfg.opponents].filter((p) => fixedGo(p));
   if (fixed.length === 0) return tc;
   return `${tc} (${fixed.map((p) => `${p.name} at ${fixedGo(p)}`).join(', ')})`;
@@ -434,7 +444,7 @@ async function playOnTable(table, { o, g, opening }, cfg, share) {
     `${game.result} ${game.reason}, ${game.moves.length} plies; ` +
     `+${o.score.w} =${o.score.d} -${o.score.l}`);
   appendFileSync(cfg.log, JSON.stringify({
-    opponent: o.name, game: g + 1, tc: `${cfg.baseMs}+${cfg.incMs}`,
+    opponent: o.name, game: g + 1, tc: cfg.periodMoves ? `${cfg.periodMoves}/${cfg.baseMs}` : `${cfg.baseMs}+${cfg.incMs}`,
     ...(fixedGo(me.player) ? { ourGo: fixedGo(me.player) } : {}),
     ...(fixedGo(them.player) ? { theirGo: fixedGo(them.player) } : {}),
     white: players.w.name, black: players.b.name, opening: opening.join(' '), ...game,

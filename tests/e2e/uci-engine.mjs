@@ -146,11 +146,13 @@ export class Engine {
 }
 
 // The two lines that ask for a move in a game from the start position:
-// the moves so far, and "go" with both clocks (ms) and the increment.
-export function moveRequest(moves, clock, incMs) {
+// the moves so far, and "go" with both clocks (ms) and the increment, and
+// the moves to the next time control when there is one.
+export function moveRequest(moves, clock, incMs, movesToGo = 0) {
   return {
     position: `position startpos moves ${moves.join(' ')}`,
-    go: `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${incMs} binc ${incMs}`,
+    go: `go wtime ${Math.floor(clock.w)} btime ${Math.floor(clock.b)} winc ${incMs} binc ${incMs}` +
+      (movesToGo > 0 ? ` movestogo ${movesToGo}` : ''),
   };
 }
 
