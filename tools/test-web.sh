@@ -21,6 +21,7 @@ echo "== process-level tests against $CLI"
 # HashFatal's other tests run the table code in a child of the test program,
 # not in an engine process: only this one speaks to the engine under test.
 filter='Uci.*:Protocol.*:Hostile.*:Line_Input.*:HashFatal.EngineSetoptionBeforeUci:GoRequests.*:Options.*:MultiPv.*:Strength.*:Ponder.*'
+filter+=':ClockManager.EveryClockGetsALegalMove:ClockManager.MoreTimeSearchesDeeper:ClockManager.OffIsTheEngineRuleByteForByte'
 # GoogleTest passes a filter that matches nothing: each of its patterns must
 # match a test, and the run must pass every test the filter lists.
 "$BUILD/tests/unit_tests" --gtest_list_tests --gtest_filter="$filter" |
