@@ -64,23 +64,40 @@ test("stored settings: unknown fields and wrong types are refused, ranges clampe
 })
 
 test("a stored state is taken back whole, or not at all", () => {
+    const tree = new Game()
+    tree.loadPgn("1. e4 e5 (1... c5 2. Nf3 {Sicilian} $1) 2. Nf3 *")
     const good = {
         version: STATE_VERSION, savedAt: 1, settings: { level: "900", mode: "analyse" },
-        game: { startFen: "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", moves: ["e2e4", "e7e5"], headers: {}, result: null, ply: 1 },
+        game: tree.toRecord(),
         clocks: { w: 1000, b: 2000, running: true, history: [{ w: 0, b: 0 }] },
     }
     const state = stateFromText(JSON.stringify(good))
     assert.equal(state.settings.level, "900")
-    assert.equal(state.game.length, 2)
-    assert.equal(state.game.ply, 1)
+    assert.equal(state.game.pgn(), tree.pgn())
+    assert.equal(state.converted, false)
     assert.equal(state.clocks.b, 2000)
+    // The first version's record, one line of moves, is converted.
+    const line = {
+        ...good, version: 1,
+        game: { startFen: "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", moves: ["e2e4", "e7e5"], headers: {}, result: null, ply: 1 },
+    }
+    const converted = stateFromText(JSON.stringify(line))
+    assert.equal(converted.converted, true)
+    assert.deepEqual(converted.game.moves.map((m) => m.uci), ["e2e4", "e7e5"])
+    assert.equal(converted.game.ply, 1)
+    const node = (i, change) => ({ ...good, game: { ...good.game, nodes: good.game.nodes.map((e, k) => (k === i ? { ...e, ...change } : e)) } })
     const bad = [
         ["{not json", /not readable/],
-        [JSON.stringify({ ...good, version: STATE_VERSION - 1 }), /another version/],
+        [JSON.stringify({ ...good, version: 0 }), /another version/],
+        [JSON.stringify({ ...good, version: STATE_VERSION + 1 }), /another version/],
         [JSON.stringify({ ...good, extra: 1 }), /unknown field/],
         [JSON.stringify({ ...good, game: { ...good.game, startFen: "8/8/8/8/8/8/8/8 w - - 0 1" } }), /bad position/],
-        [JSON.stringify({ ...good, game: { ...good.game, moves: ["e2e4", "e2e4"] } }), /illegal move/],
-        [JSON.stringify({ ...good, game: { ...good.game, ply: 7 } }), /ply/],
+        [JSON.stringify(node(1, { uci: "e2e4" })), /illegal move/],
+        [JSON.stringify(node(1, { p: 1 })), /not moves/], // a parent after its child
+        [JSON.stringify(node(1, { e: { cp: "1" } })), /not moves/],
+        [JSON.stringify({ ...good, game: { ...good.game, current: good.game.nodes.length } }), /ply/],
+        [JSON.stringify({ ...line, game: { ...line.game, moves: ["e2e4", "e2e4"] } }), /illegal move/],
+        [JSON.stringify({ ...line, game: { ...line.game, ply: 7 } }), /ply/],
         [JSON.stringify({ ...good, clocks: { ...good.clocks, w: "1000" } }), /clocks/],
         [JSON.stringify({ ...good, settings: { level: [] } }), /wrong type/],
     ]

@@ -28,8 +28,8 @@ export function showInfo(page, info, search) {
     const ws = whiteScore(info.score, search.fen.split(" ")[1])
     if (k === 1) {
         if (ws && !info.bound) {
-            page.game.scores[search.ply] = ws
-            if (search.ply === page.game.ply) page.renderEval(ws)
+            search.node.eval = ws
+            if (search.node === page.game.current) page.renderEval(ws)
             page.drawGraph()
         }
         if (info.depth !== undefined) $("depth").textContent = `${info.depth}${info.seldepth ? "/" + info.seldepth : ""}`
@@ -91,9 +91,9 @@ export function startAnalysis(page) {
     page.playSearch = null
     page.analysis = null
     clearInfo(page)
-    const chess = game.chessAt(game.ply)
-    if (chess.isGameOver()) {
-        $("pv").textContent = chess.isCheckmate() ? "Checkmate: no moves." : "No search: the game is over here."
+    const over = game.ruleResult(game.current)
+    if (over) {
+        $("pv").textContent = game.current.pos.isCheckmate() ? "Checkmate: no moves." : "No search: the game is over here."
         return
     }
     page.analysis = engine.search(page.searchRequest(game.ply, "go infinite", {

@@ -1,8 +1,10 @@
 // The page: a game against the engine or an analysis board, with the engine
-// running in a worker (engine-client.mjs) and the rules kept by chess.js.
+// running in a worker (engine-client.mjs) and the rules kept by chessops
+// (rules.mjs).
 // This module holds the page's state and wires the controls; the board,
 // play and clocks, analysis, files and persistence each have their own.
 import { Game, START_FEN } from "./game.mjs"
+import { renderMoveList } from "./movelist.mjs"
 import { EngineClient } from "./engine-client.mjs"
 import { Clocks } from "./clocks.mjs"
 import { formatScore, whiteShare } from "./display.mjs"
@@ -103,6 +105,7 @@ page.showMessage = (text, kind = "info") => {
     el.textContent = text
     el.dataset.kind = kind
     el.hidden = false
+    page.undo = null
     clearTimeout(messageTimer)
     if (kind === "info") messageTimer = setTimeout(() => { el.hidden = true }, 6000)
 }
@@ -110,7 +113,30 @@ page.showMessage = (text, kind = "info") => {
 page.clearMessage = () => {
     $("message").hidden = true
     $("message").textContent = ""
+    page.undo = null
 }
+
+// A notice of something the user did that threw moves or a game away,
+// with a button that brings them back (until the next notice).
+const UNDO_MS = 20000
+page.offerUndo = (text, undo) => {
+    page.showMessage(text)
+    const button = document.createElement("button")
+    button.type = "button"
+    button.id = "message-undo"
+    button.textContent = "Undo"
+    $("message").append(" ", button)
+    page.undo = undo
+    clearTimeout(messageTimer)
+    messageTimer = setTimeout(() => page.clearMessage(), UNDO_MS)
+}
+
+$("message").addEventListener("click", (e) => {
+    if (!e.target.closest("#message-undo") || !page.undo) return
+    const undo = page.undo
+    page.clearMessage()
+    undo()
+})
 
 page.save = () => {
     const notice = saveState({ settings: page.settings, game: page.game, clocks: page.clocks })
@@ -118,11 +144,13 @@ page.save = () => {
 }
 
 // ---- searches ----
-page.searchRequest = (ply, go, extra) => ({
-    startFen: page.game.startFen === START_FEN ? null : page.game.startFen,
-    moves: page.game.moves.slice(0, ply).map((m) => m.uci),
-    fen: page.game.fen(ply), ply, version: page.version, go, ...extra,
-})
+page.searchRequest = (ply, go, extra) => {
+    const node = page.game.nodeAt(ply)
+    return {
+        startFen: page.game.startFen === START_FEN ? null : page.game.startFen,
+        moves: page.game.ucisTo(node), fen: node.fen, ply, node, version: page.version, go, ...extra,
+    }
+}
 
 page.clearInfo = () => clearInfo(page)
 
@@ -156,7 +184,7 @@ function afterReady() {
 page.playLine = (search, ucis) => {
     const { game } = page
     if (search.version !== page.version || page.settings.mode !== "analyse") return
-    game.goTo(search.ply)
+    game.goToNode(search.node)
     if (game.playLine(ucis)) {
         page.version++
         game.result = game.ruleResult()
@@ -175,43 +203,14 @@ page.renderEval = (ws) => {
 
 page.drawGraph = () => drawGraph($("graph"), page.game.scores, page.game.ply, page.game.length)
 
+// The nodes of the move list's buttons, by their data-node id.
+let listedNodes = new Map()
+
 function renderMoves() {
-    const { game } = page
-    const list = $("moves")
-    list.textContent = ""
-    let number = Number(game.startFen.split(" ")[5]) || 1
-    let row = null
-    game.moves.forEach((m, i) => {
-        const ply = i + 1
-        if (m.color === "w" || !row) {
-            row = document.createElement("li")
-            const num = document.createElement("span")
-            num.className = "num"
-            num.textContent = `${number}.`
-            row.append(num)
-            if (m.color === "b") {
-                const gap = document.createElement("span")
-                gap.className = "move gap"
-                gap.textContent = "…"
-                row.append(gap)
-            }
-            list.append(row)
-        }
-        const btn = document.createElement("button")
-        btn.type = "button"
-        btn.className = "move"
-        btn.textContent = m.san
-        btn.dataset.ply = String(ply)
-        btn.dataset.uci = m.uci
-        if (ply === game.ply) btn.classList.add("current")
-        row.append(btn)
-        if (m.color === "b") {
-            number++
-            row = null
-        }
-    })
-    const current = list.querySelector(".current")
-    if (current) current.scrollIntoView({ block: "nearest" })
+    listedNodes = renderMoveList($("moves"), page.game)
+    const inVariation = !!page.game.variationStart()
+    $("promote-variation").disabled = !inVariation
+    $("delete-variation").disabled = !inVariation
 }
 
 page.render = (animate = false) => {
@@ -256,12 +255,15 @@ function userMove(move, start) {
         page.render()
         return
     }
-    if (!game.atEnd() && page.settings.mode === "play") {
+    const play = page.settings.mode === "play"
+    if (!game.atEnd() && play) {
         cancelPlaySearch(page)
         // Playing on from an earlier position: the clocks go back with it.
         page.clocks.backTo(game.ply)
     }
-    const played = game.play(move)
+    // In play a move from an earlier position replaces the moves after it;
+    // in analysis it starts a variation and the main line stays.
+    const played = game.play(move, { cut: play })
     if (!played) {
         page.render()
         page.showMessage("Not a legal move", "error")
@@ -281,17 +283,21 @@ enableInput(page.board, {
 })
 
 // ---- navigation ----
-function goToPly(ply) {
-    const before = page.game.ply
-    page.game.goTo(ply)
-    if (page.game.ply === before) return
-    page.render(Math.abs(page.game.ply - before) === 1)
+function goToNode(node) {
+    const before = page.game.current
+    if (!node || node === before) return
+    page.game.goToNode(node)
+    page.render(node.parent === before || before.parent === node)
     if (page.settings.mode === "analyse") startAnalysis(page)
 }
 
+function goToPly(ply) {
+    goToNode(page.game.nodeAt(ply))
+}
+
 $("moves").addEventListener("click", (e) => {
-    const btn = e.target.closest("button.move")
-    if (btn) goToPly(Number(btn.dataset.ply))
+    const btn = e.target.closest("button.move[data-node]")
+    if (btn) goToNode(listedNodes.get(Number(btn.dataset.node)))
 })
 
 $("graph").addEventListener("click", (e) => {
@@ -302,11 +308,39 @@ $("graph").addEventListener("click", (e) => {
 document.addEventListener("keydown", (e) => {
     if (e.target.closest && e.target.closest("input, textarea, select")) return
     if (e.altKey || e.ctrlKey || e.metaKey) return
+    // Up and Down go to the move's neighbours among the moves from its
+    // position: the main line's move and its variations.
+    const here = page.game.current
+    if ((e.key === "ArrowUp" || e.key === "ArrowDown") && here.parent && here.parent.children.length > 1) {
+        const siblings = here.parent.children
+        const i = siblings.indexOf(here) + (e.key === "ArrowDown" ? 1 : -1)
+        e.preventDefault()
+        if (i >= 0 && i < siblings.length) goToNode(siblings[i])
+        return
+    }
     const target = { ArrowLeft: page.game.ply - 1, ArrowRight: page.game.ply + 1, Home: 0, End: page.game.length }[e.key]
     if (target === undefined) return
     e.preventDefault()
     goToPly(target)
 })
+
+// A variation's promotion or deletion, each with its undo.
+function editVariation(edit, text) {
+    const undo = edit()
+    if (!undo) return
+    page.version++
+    page.render()
+    if (page.settings.mode === "analyse") startAnalysis(page)
+    page.offerUndo(text, () => {
+        undo()
+        page.version++
+        page.render()
+        if (page.settings.mode === "analyse") startAnalysis(page)
+    })
+}
+
+$("promote-variation").addEventListener("click", () => editVariation(() => page.game.promoteVariation(), "Variation promoted."))
+$("delete-variation").addEventListener("click", () => editVariation(() => page.game.deleteVariation(), "Variation deleted."))
 
 // ---- games ----
 function dropSearches() {
@@ -324,8 +358,9 @@ function orientToUser() {
     }
 }
 
-// Replaces the game (a new one, or one loaded from PGN) and starts afresh.
-page.replaceGame = (next) => {
+// Replaces the game (a new one, or one loaded from FEN or PGN) and starts
+// afresh, with the notice `text`.
+page.replaceGame = (next, text) => {
     dropSearches()
     page.game = next
     page.version++
@@ -335,11 +370,12 @@ page.replaceGame = (next) => {
     orientToUser()
     page.render()
     resumeSearch()
+    if (text) page.showMessage(text)
 }
 
-page.newGame = (fen) => {
+page.newGame = (fen, text) => {
     page.clearMessage()
-    page.replaceGame(new Game(fen))
+    page.replaceGame(new Game(fen), text)
 }
 
 $("new-game").addEventListener("click", () => page.newGame())
@@ -352,6 +388,9 @@ $("takeback").addEventListener("click", () => {
         // Back to the last position where it is the user's turn.
         count = engineMovesFor(page, game.turn(game.length)) ? 1 : 2
     }
+    // In analysis the move taken back may be the only copy of a line:
+    // the notice offers it back.
+    const kept = page.settings.mode === "analyse" ? game.toRecord() : null
     dropSearches()
     game.undo(count)
     page.version++
@@ -359,6 +398,16 @@ $("takeback").addEventListener("click", () => {
     clearInfo(page)
     page.render()
     resumeSearch()
+    if (kept) {
+        page.offerUndo("Move taken back.", () => {
+            dropSearches()
+            page.game = Game.fromRecord(kept)
+            page.version++
+            clearInfo(page)
+            page.render()
+            resumeSearch()
+        })
+    }
 })
 
 $("flip").addEventListener("click", () => {
@@ -378,7 +427,7 @@ function setMode(next) {
     if (next === "analyse") {
         page.clocks.pause(toMove)
     } else {
-        page.game.goTo(page.game.length)
+        page.game.goToNode(page.game.mainEnd())
         if (timeControl(page).kind === "clock" && page.game.length > 0 && !page.game.result) page.clocks.resume()
     }
     page.render()
@@ -464,7 +513,8 @@ showMode()
 setOrientation(page.board, page.settings.orientation)
 page.render()
 if (restored.notice) page.showMessage(restored.notice, "error")
-else if (restored.state && page.game.length > 0) page.showMessage(`Game restored: ${page.game.length} half-moves.`)
+else if (restored.state && restored.state.converted) page.showMessage(`Game restored from the page's earlier version: ${page.game.mainEnd().ply} half-moves.`)
+else if (restored.state && page.game.length > 0) page.showMessage(`Game restored: ${page.game.mainEnd().ply} half-moves.`)
 
 const isolation = window.pageIsolation || { state: "isolated" }
 if (isolation.state === "reloading") {

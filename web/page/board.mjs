@@ -77,7 +77,8 @@ export function setOrientation(board, orientation) {
 // The user's moves on the board. `page` gives:
 //   where()              {ply, version} of the game now
 //   mayMoveAt(ply)       whether the user may move at the viewed ply
-//   legalMoves(square)   chess.js moves from a square at the viewed ply
+//   legalMoves(square)   the legal moves from a square at the viewed ply
+//                        ({from, to, color, promotion}, rules.mjs)
 //   fen()                the FEN on view (to put the pieces back)
 //   onMove(move, start)  a finished move; start is where() when the input began
 //   onRefused(text)      an illegal target square

@@ -1,6 +1,6 @@
 // What the page shows of the engine's output: scores from White's side,
 // speeds, and lines of UCI moves as SAN.
-import { Chess } from "chess.js"
+import { readFen, moveFromUci, playMove, turnOf } from "./rules.mjs"
 
 // Score seen from White: {cp} or {mate}, sign flipped when Black is to move.
 export function whiteScore(score, sideToMove) {
@@ -57,20 +57,20 @@ export function formatNps(nps) {
 // one is written ("1. e4", "e5", "1… e5" for a line that starts with
 // Black), stopping at the first move that is not legal there.
 export function pvToSanMoves(fen, uciMoves, maxMoves = 16) {
-    const chess = new Chess(fen)
+    const read = readFen(fen)
+    if (!read.ok) return []
+    let pos = read.pos
     const parts = []
     let moveNo = Number(fen.split(" ")[5]) || 1
     for (const [i, uci] of uciMoves.slice(0, maxMoves).entries()) {
-        const white = chess.turn() === "w"
-        let move
-        try {
-            move = chess.move({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] })
-        } catch {
-            break
-        }
-        let text = move.san
-        if (white) text = `${moveNo}. ${move.san}`
-        else if (i === 0) text = `${moveNo}… ${move.san}`
+        const white = turnOf(pos) === "w"
+        const move = moveFromUci(pos, uci)
+        if (!move) break
+        const played = playMove(pos, move)
+        pos = played.pos
+        let text = played.san
+        if (white) text = `${moveNo}. ${played.san}`
+        else if (i === 0) text = `${moveNo}… ${played.san}`
         parts.push({ uci, text })
         if (!white) moveNo++
     }
@@ -80,8 +80,4 @@ export function pvToSanMoves(fen, uciMoves, maxMoves = 16) {
 // UCI moves -> SAN with move numbers from the given FEN, as one text.
 export function pvToSan(fen, uciMoves, maxMoves = 16) {
     return pvToSanMoves(fen, uciMoves, maxMoves).map((p) => p.text).join(" ")
-}
-
-export function moveToUci(move) {
-    return move.from + move.to + (move.promotion || "")
 }

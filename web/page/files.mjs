@@ -27,8 +27,7 @@ export function wireFiles(page) {
             page.showMessage(`${check.error}. The game on the board is kept.`, "error")
             return
         }
-        page.newGame(check.fen)
-        page.showMessage("Position loaded.")
+        page.newGame(check.fen, check.notice ? `Position loaded; ${check.notice}.` : "Position loaded.")
     })
 
     $("fen-input").addEventListener("keydown", (e) => {
@@ -51,7 +50,7 @@ export function wireFiles(page) {
             page.showMessage(`${e.message}. The game on the board is kept.`, "error")
             return
         }
-        page.replaceGame(copy)
-        page.showMessage(`Game loaded: ${copy.length} half-moves.`)
+        const variations = copy.nodes().length - copy.length
+        page.replaceGame(copy, `Game loaded: ${copy.length} half-moves${variations ? `, ${variations} more in variations` : ""}.`)
     })
 }

@@ -1,118 +1,234 @@
-// The game on the page: a start position, the moves played from it, a cursor
-// for the position on view, and the engine's score for each position.
-// chess.js keeps the rules; every position is replayed from the start so
-// that repetitions are counted over the whole game.
-import { Chess, DEFAULT_POSITION, validateFen } from "chess.js"
-import { moveToUci } from "./display.mjs"
+// The game on the page: a tree of positions from a start position, each
+// node reached by one move from its parent, its first child the main line
+// and the others variations. A cursor (`current`) is the node on view; the
+// line on view runs from the start through it and on along first children.
+// Each node's position is derived once from its parent's, so nothing here
+// replays a game from its start; every walk of the tree is a loop, never a
+// recursion, so no tree is too deep for the stack.
+//
+// A node's record:
+//   move             {san, uci, from, to, color, promotion}; null at the root
+//   pos, fen         the chessops position after the move, and its FEN
+//   ply              moves from the start position
+//   parent, children the move before; the moves from here, [0] the main
+//                    line, the others variations
+//   comments         text after the move (PGN comments as written, [%eval]
+//                    and [%clk] included); startingComments: text before it
+//   nags             numeric annotation glyphs ($1 "!" ... $6 "?!")
+//   eval             the position's score from White's side, {cp} or
+//                    {mate}, from the engine or a PGN's [%eval]; null if none
+//   mark             a review's judgement of the move; null until reviewed
+//   reviewAdded      true on the first node of a variation a review added
+import {
+    START_FEN, readFen, fenOf, turnOf, moveFromUci, moveFromSan, playMove, legalMovesFrom, checkedKingSquare, repetitionKey,
+} from "./rules.mjs"
+import { parsePgnText, walkPgnTree, evalOfComments, writePgn } from "./pgn.mjs"
 
-export const START_FEN = DEFAULT_POSITION
+export { START_FEN }
+
+let nextId = 1
+
+function makeNode(parent, played) {
+    return {
+        id: nextId++, parent, children: [], ply: parent ? parent.ply + 1 : 0,
+        move: played ? { san: played.san, uci: played.uci, from: played.from, to: played.to, color: played.color, promotion: played.promotion } : null,
+        pos: played.pos, fen: fenOf(played.pos),
+        comments: [], startingComments: [], nags: [], eval: null, mark: null, reviewAdded: false,
+    }
+}
+
+const isScore = (v) => v && typeof v === "object" && (Number.isInteger(v.cp) || Number.isInteger(v.mate))
 
 export class Game {
     constructor(fen = START_FEN) {
         this.reset(fen)
     }
 
+    // Starts afresh from a FEN; throws on a FEN that readFen refuses.
     reset(fen = START_FEN) {
-        const chess = new Chess(fen) // throws on a bad FEN
-        this.startFen = chess.fen()
-        this.moves = [] // {san, uci, from, to, fen, color}
-        this.scores = [null] // score from White's side of the position after ply i
-        this.ply = 0
+        const read = readFen(fen)
+        if (!read.ok) throw new Error(read.error)
+        this.startFen = read.fen
+        this.root = makeNode(null, { pos: read.pos })
+        this.root.move = null
+        this.current = this.root
+        this.line = [this.root]
         this.headers = {}
+        this.comments = [] // the game's comments before its first move
         this.result = null // {text, reason} once the game has ended
     }
 
-    get length() {
-        return this.moves.length
+    // ---- the line on view ----
+    get ply() { return this.current.ply }
+    get length() { return this.line.length - 1 }
+    // The moves of the line on view.
+    get moves() { return this.line.slice(1).map((n) => n.move) }
+    // The scores of the line on view, by ply.
+    get scores() { return this.line.map((n) => n.eval) }
+
+    nodeAt(ply = this.ply) { return this.line[Math.max(0, Math.min(this.length, ply))] }
+    atEnd() { return this.current === this.line[this.line.length - 1] }
+    fen(ply = this.ply) { return this.nodeAt(ply).fen }
+    turn(ply = this.ply) { return turnOf(this.nodeAt(ply).pos) }
+    lastMove(ply = this.ply) { return this.nodeAt(ply).move }
+    checkedKing(ply = this.ply) { return checkedKingSquare(this.nodeAt(ply).pos) }
+    legalMoves(square) { return legalMovesFrom(this.current.pos, square) }
+
+    // The UCI moves from the start to a node.
+    ucisTo(node) {
+        const out = []
+        for (let n = node; n.parent; n = n.parent) out.push(n.move.uci)
+        return out.reverse()
     }
 
-    atEnd() {
-        return this.ply === this.moves.length
-    }
-
-    fen(ply = this.ply) {
-        return ply === 0 ? this.startFen : this.moves[ply - 1].fen
-    }
-
-    // A chess.js instance at the given ply with the moves before it played,
-    // so that its repetition and fifty-move tests see the whole game.
-    chessAt(ply = this.ply) {
-        const chess = new Chess(this.startFen)
-        for (let i = 0; i < ply; i++) chess.move(this.moves[i].san)
-        return chess
-    }
-
-    turn(ply = this.ply) {
-        return this.fen(ply).split(" ")[1]
-    }
-
-    lastMove(ply = this.ply) {
-        return ply > 0 ? this.moves[ply - 1] : null
-    }
-
-    // Plays a move ({from, to, promotion} or SAN) at the viewed ply; moves
-    // after it are dropped. Returns the chess.js move, or null if illegal.
-    play(move) {
-        const chess = this.chessAt(this.ply)
-        let played
-        try {
-            played = chess.move(move)
-        } catch {
-            return null
-        }
-        this.moves.length = this.ply
-        this.scores.length = this.ply + 1
-        this.moves.push({
-            san: played.san, uci: moveToUci(played), from: played.from, to: played.to,
-            fen: chess.fen(), color: played.color, promotion: played.promotion,
-        })
-        this.scores.push(null)
-        this.ply++
-        this.result = null
-        return played
-    }
-
-    playUci(uci) {
-        return this.play({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] })
-    }
-
-    // Removes the last `count` moves.
-    undo(count) {
-        const n = Math.max(0, this.moves.length - count)
-        this.moves.length = n
-        this.scores.length = n + 1
-        this.ply = n
-        this.result = null
+    // Views a node: the line becomes the path to it and on along first
+    // children.
+    goToNode(node) {
+        const path = []
+        for (let n = node; n; n = n.parent) path.push(n)
+        path.reverse()
+        for (let n = node; n.children.length; n = n.children[0]) path.push(n.children[0])
+        this.line = path
+        this.current = node
     }
 
     goTo(ply) {
-        this.ply = Math.max(0, Math.min(this.moves.length, ply))
+        this.current = this.nodeAt(ply)
     }
 
-    legalMoves(square, ply = this.ply) {
-        return new Chess(this.fen(ply)).moves({ square, verbose: true })
+    // The end of the main line, and whether a node lies on it.
+    mainEnd() {
+        let n = this.root
+        while (n.children.length) n = n.children[0]
+        return n
     }
 
-    // The end of the game by the rules at the last ply, or null.
-    ruleResult() {
-        const chess = this.chessAt(this.moves.length)
-        const mover = chess.turn() === "w" ? "White" : "Black"
-        if (chess.isCheckmate()) {
-            return { text: chess.turn() === "w" ? "0-1" : "1-0", reason: `${mover} is checkmated` }
+    onMainLine(node) {
+        for (let n = node; n.parent; n = n.parent) if (n.parent.children[0] !== n) return false
+        return true
+    }
+
+    // ---- moves ----
+    // Plays a move ({from, to, promotion} or SAN) at the node on view, which
+    // becomes its child. A move already there is followed. Otherwise it is
+    // added: as a variation when the node has moves after it, or, with
+    // {cut: true} (play mode), in place of them. Returns the move, or null
+    // if it is illegal.
+    play(move, { cut = false } = {}) {
+        const pos = this.current.pos
+        let chessMove = null
+        if (typeof move === "string") chessMove = moveFromSan(pos, move)
+        else if (move && move.from && move.to) chessMove = moveFromUci(pos, move.from + move.to + (move.promotion || ""))
+        if (!chessMove) return null
+        const played = playMove(pos, chessMove)
+        const here = this.current
+        const known = here.children.find((c) => c.move.uci === played.uci)
+        if (known && !cut) {
+            this.current = known
+            if (this.line[known.ply] !== known) this.goToNode(known)
+            return known.move
         }
-        if (chess.isStalemate()) return { text: "1/2-1/2", reason: "Stalemate" }
-        if (chess.isInsufficientMaterial()) return { text: "1/2-1/2", reason: "Insufficient material" }
-        if (chess.isThreefoldRepetition()) return { text: "1/2-1/2", reason: "Threefold repetition" }
-        if (chess.isDrawByFiftyMoves()) return { text: "1/2-1/2", reason: "Fifty-move rule" }
+        if (cut) here.children.length = 0
+        const node = makeNode(here, played)
+        here.children.push(node)
+        if (this.atEnd() && here.children.length === 1) {
+            this.line.push(node)
+            this.current = node
+        } else {
+            this.goToNode(node)
+        }
+        this.result = null
+        return node.move
+    }
+
+    playUci(uci, options) {
+        return this.play({ from: uci.slice(0, 2), to: uci.slice(2, 4), promotion: uci[4] }, options)
+    }
+
+    // Plays UCI moves from the node on view, following the moves already
+    // there. Returns whether the tree changed (rather than the view only).
+    playLine(ucis) {
+        let changed = false
+        for (const uci of ucis) {
+            const known = this.current.children.find((c) => c.move.uci === uci)
+            if (known) this.goToNode(known)
+            else if (this.playUci(uci)) changed = true
+            else break
+        }
+        return changed
+    }
+
+    // Take back in play mode: removes the last `count` moves of the line.
+    undo(count) {
+        let end = this.line[this.line.length - 1]
+        for (let i = 0; i < count && end.parent; i++) {
+            const parent = end.parent
+            parent.children.splice(parent.children.indexOf(end), 1)
+            end = parent
+        }
+        this.goToNode(end)
+        this.result = null
+    }
+
+    // ---- variations ----
+    // The first node of the variation that holds `node` (the nearest one
+    // that is not its parent's first child), or null on the main line.
+    variationStart(node = this.current) {
+        for (let n = node; n.parent; n = n.parent) if (n.parent.children[0] !== n) return n
         return null
     }
 
-    // The square of the king in check at the given ply, or null.
-    checkedKing(ply = this.ply) {
-        const chess = new Chess(this.fen(ply))
-        if (!chess.inCheck()) return null
-        const king = chess.board().flat().find((p) => p && p.type === "k" && p.color === chess.turn())
-        return king ? king.square : null
+    // Moves the variation holding the node on view one place up among its
+    // siblings (to the main line when it is second). Returns a function
+    // that undoes it, or null when there is no variation.
+    promoteVariation() {
+        const start = this.variationStart()
+        if (!start) return null
+        const siblings = start.parent.children
+        const before = [...siblings]
+        const i = siblings.indexOf(start)
+        ;[siblings[i - 1], siblings[i]] = [siblings[i], siblings[i - 1]]
+        const viewed = this.current
+        this.goToNode(viewed)
+        return () => {
+            start.parent.children.splice(0, siblings.length, ...before)
+            this.goToNode(viewed)
+        }
+    }
+
+    // Deletes the variation holding the node on view; the view goes to the
+    // move it branched from. Returns a function that undoes it, or null.
+    deleteVariation() {
+        const start = this.variationStart()
+        if (!start) return null
+        const parent = start.parent
+        const i = parent.children.indexOf(start)
+        const viewed = this.current
+        parent.children.splice(i, 1)
+        this.goToNode(parent)
+        return () => {
+            parent.children.splice(i, 0, start)
+            this.goToNode(viewed)
+        }
+    }
+
+    // ---- the end by the rules ----
+    // The end of the game by the rules at a node (the end of the line on
+    // view by default), or null. Repetitions are counted back along the
+    // moves since the last capture or pawn move.
+    ruleResult(node = this.line[this.line.length - 1]) {
+        const pos = node.pos
+        const mover = pos.turn === "white" ? "White" : "Black"
+        if (pos.isCheckmate()) return { text: pos.turn === "white" ? "0-1" : "1-0", reason: `${mover} is checkmated` }
+        if (pos.isStalemate()) return { text: "1/2-1/2", reason: "Stalemate" }
+        if (pos.isInsufficientMaterial()) return { text: "1/2-1/2", reason: "Insufficient material" }
+        const key = repetitionKey(node.fen)
+        let seen = 0
+        for (let n = node, back = 0; n && back <= pos.halfmoves; n = n.parent, back++) {
+            if (repetitionKey(n.fen) === key && ++seen === 3) return { text: "1/2-1/2", reason: "Threefold repetition" }
+        }
+        if (pos.halfmoves >= 100) return { text: "1/2-1/2", reason: "Fifty-move rule" }
+        return null
     }
 
     // True when `color` cannot mate by any series of legal moves, which
@@ -144,12 +260,42 @@ export class Game {
         return oneColour && !theirs.some((p) => p.type === "n" || p.type === "p")
     }
 
-    // The game as a plain record for storage: {startFen, moves (UCI),
-    // headers, result, ply}.
+    // Every node but the root, parents before children and each node's
+    // children in their order (a preorder walk, with a stack of our own).
+    nodes() {
+        const out = []
+        const stack = [...this.root.children].reverse()
+        while (stack.length) {
+            const n = stack.pop()
+            out.push(n)
+            for (let i = n.children.length - 1; i >= 0; i--) stack.push(n.children[i])
+        }
+        return out
+    }
+
+    // ---- storage ----
+    // The game as a plain record: {startFen, nodes, current, headers,
+    // result, comments}. `nodes` lists the tree parents first, each entry
+    // {p: the parent's index (-1 for the start), uci, and when set: c
+    // comments, s starting comments, n NAGs, e eval, m mark, r review-added};
+    // `current` is the index of the node on view (-1 for the start).
     toRecord() {
+        const list = this.nodes()
+        const index = new Map(list.map((n, i) => [n, i]))
+        index.set(this.root, -1)
+        const nodes = list.map((n) => {
+            const entry = { p: index.get(n.parent), uci: n.move.uci }
+            if (n.comments.length) entry.c = [...n.comments]
+            if (n.startingComments.length) entry.s = [...n.startingComments]
+            if (n.nags.length) entry.n = [...n.nags]
+            if (n.eval) entry.e = { ...n.eval }
+            if (n.mark !== null) entry.m = n.mark
+            if (n.reviewAdded) entry.r = true
+            return entry
+        })
         return {
-            startFen: this.startFen, moves: this.moves.map((m) => m.uci),
-            headers: { ...this.headers }, result: this.result, ply: this.ply,
+            startFen: this.startFen, nodes, current: index.get(this.current),
+            headers: { ...this.headers }, result: this.result, comments: [...this.comments],
         }
     }
 
@@ -157,49 +303,83 @@ export class Game {
     // is not a game this page could have stored.
     static fromRecord(r) {
         const isText = (v) => typeof v === "string"
+        const isTexts = (v) => v === undefined || (Array.isArray(v) && v.every(isText))
+        if (!r || typeof r !== "object" || !isText(r.startFen) || !Array.isArray(r.nodes)) {
+            throw new Error("the stored game is not a game record")
+        }
+        const game = Game.startingAt(r.startFen)
+        const made = []
+        for (const [i, e] of r.nodes.entries()) {
+            const ok = e && typeof e === "object" && Number.isInteger(e.p) && e.p >= -1 && e.p < i && isText(e.uci)
+                && isTexts(e.c) && isTexts(e.s) && (e.n === undefined || (Array.isArray(e.n) && e.n.every(Number.isInteger)))
+                && (e.e === undefined || isScore(e.e)) && (e.r === undefined || e.r === true)
+            if (!ok) throw new Error("the stored game's moves are not moves")
+            const parent = e.p === -1 ? game.root : made[e.p]
+            const move = moveFromUci(parent.pos, e.uci)
+            if (!move || parent.children.some((c) => c.move.uci === e.uci)) {
+                throw new Error(`the stored game has an illegal move (${String(e.uci).slice(0, 8)})`)
+            }
+            const node = makeNode(parent, playMove(parent.pos, move))
+            parent.children.push(node)
+            node.comments = e.c ? [...e.c] : []
+            node.startingComments = e.s ? [...e.s] : []
+            node.nags = e.n ? [...e.n] : []
+            node.eval = e.e ? (Number.isInteger(e.e.cp) ? { cp: e.e.cp } : { mate: e.e.mate }) : null
+            node.mark = e.m ?? null
+            node.reviewAdded = !!e.r
+            made.push(node)
+        }
+        if (!Number.isInteger(r.current) || r.current < -1 || r.current >= made.length) {
+            throw new Error("the stored game's ply is out of range")
+        }
+        game.goToNode(r.current === -1 ? game.root : made[r.current])
+        game.restoreTags(r)
+        if (!isTexts(r.comments)) throw new Error("the stored game's comments are not text")
+        game.comments = r.comments ? [...r.comments] : []
+        return game
+    }
+
+    // The game of a record of the page's first stored version: {startFen,
+    // moves (UCI, one line), headers, result, ply}.
+    static fromLineRecord(r) {
+        const isText = (v) => typeof v === "string"
         if (!r || typeof r !== "object" || !isText(r.startFen) || !Array.isArray(r.moves) || !r.moves.every(isText)) {
             throw new Error("the stored game is not a game record")
         }
-        const check = Game.checkFen(r.startFen)
-        if (!check.ok) throw new Error(`the stored game starts from a bad position (${check.error})`)
-        const game = new Game(check.fen)
+        const game = Game.startingAt(r.startFen)
         for (const uci of r.moves) {
-            if (!/^[a-h][1-8][a-h][1-8][nbrq]?$/.test(uci) || !game.playUci(uci)) {
-                throw new Error(`the stored game has an illegal move (${String(uci).slice(0, 8)})`)
-            }
+            if (!game.playUci(uci)) throw new Error(`the stored game has an illegal move (${String(uci).slice(0, 8)})`)
         }
+        if (!Number.isInteger(r.ply) || r.ply < 0 || r.ply > game.length) throw new Error("the stored game's ply is out of range")
+        game.goTo(r.ply)
+        game.restoreTags(r)
+        return game
+    }
+
+    static startingAt(fen) {
+        const check = readFen(fen)
+        if (!check.ok) throw new Error(`the stored game starts from a bad position (${check.error})`)
+        return new Game(check.fen)
+    }
+
+    restoreTags(r) {
+        const isText = (v) => typeof v === "string"
         const headers = r.headers ?? {}
         if (typeof headers !== "object" || Array.isArray(headers) || !Object.values(headers).every(isText)) {
             throw new Error("the stored game's tags are not text")
         }
-        game.headers = { ...headers }
+        this.headers = { ...headers }
         const result = r.result
         if (result !== null && result !== undefined) {
             if (typeof result !== "object" || !["1-0", "0-1", "1/2-1/2"].includes(result.text) || !isText(result.reason)) {
                 throw new Error("the stored game's result is not a result")
             }
-            game.result = { text: result.text, reason: result.reason }
+            this.result = { text: result.text, reason: result.reason }
         }
-        if (!Number.isInteger(r.ply) || r.ply < 0 || r.ply > game.length) throw new Error("the stored game's ply is out of range")
-        game.goTo(r.ply)
-        return game
     }
 
-    // Plays UCI moves from the viewed ply on, following the moves the game
-    // already has where they are the same. Returns whether the game's moves
-    // changed (rather than the view only).
-    playLine(ucis) {
-        let changed = false
-        for (const uci of ucis) {
-            if (!this.atEnd() && this.moves[this.ply].uci === uci) this.ply++
-            else if (this.playUci(uci)) changed = true
-            else break
-        }
-        return changed
-    }
-
+    // ---- PGN ----
     pgn() {
-        const chess = this.chessAt(this.moves.length)
         const date = new Date()
         const pad = (n) => String(n).padStart(2, "0")
         const headers = {
@@ -209,75 +389,56 @@ export class Game {
             ...this.headers,
             Result: this.result ? this.result.text : "*",
         }
-        for (const [k, v] of Object.entries(headers)) chess.setHeader(k, v)
-        if (this.startFen !== START_FEN) {
-            chess.setHeader("SetUp", "1")
-            chess.setHeader("FEN", this.startFen)
-        }
-        return chess.pgn({ maxWidth: 72 })
+        if (this.startFen !== START_FEN) Object.assign(headers, { SetUp: "1", FEN: this.startFen })
+        return writePgn(Object.entries(headers), this.comments, this.root)
     }
 
-    // Replaces the game with one read from PGN text; throws with a message
-    // on bad text and leaves the game untouched then.
+    // Replaces the game with the first game of a PGN text, variations,
+    // comments and NAGs included; throws with a message on text that is
+    // refused and leaves the game untouched then.
     loadPgn(text) {
-        if (!text.trim()) throw new Error("The PGN text is empty")
-        const chess = new Chess()
-        try {
-            chess.loadPgn(text)
-        } catch (e) {
-            throw new Error(`Not a valid PGN: ${e.message.split("\n")[0]}`)
+        const parsed = parsePgnText(text)
+        const tags = parsed.headers
+        let start = START_FEN
+        if (tags.has("FEN")) {
+            const check = readFen(tags.get("FEN"))
+            if (!check.ok) throw new Error(`Not a valid PGN: its FEN tag is refused (${check.error.replace(/^Invalid FEN: /, "")})`)
+            start = check.fen
         }
-        const headers = chess.getHeaders()
-        const history = chess.history({ verbose: true })
-        const start = history.length ? history[0].before : chess.fen()
-        // chess.js takes any FEN tag it can read, even a position no game
-        // reaches (a king in check with the other side to move, a king that
-        // could then be taken): the tag gets the checks a typed FEN gets.
-        const check = Game.checkFen(start)
-        if (!check.ok) throw new Error(`Not a valid PGN: its FEN tag is refused (${check.error.replace(/^Invalid FEN: /, "")})`)
-        this.reset(start)
-        for (const m of history) this.play(m.san)
-        const keep = {}
+        const variant = tags.get("Variant")
+        if (variant && !/^(standard|chess|normal)$/i.test(variant)) throw new Error(`Not a valid PGN: the variant ${variant.slice(0, 20)} is not played here`)
+        const game = new Game(start)
+        const firstPly = (Number(start.split(" ")[5]) - 1) * 2 + (start.split(" ")[1] === "b" ? 1 : 0)
+        walkPgnTree(parsed.moves, game.root, (source, parent) => {
+            const data = source.data
+            const move = moveFromSan(parent.pos, data.san)
+            if (!move) {
+                const ply = firstPly + parent.ply
+                const number = `${Math.floor(ply / 2) + 1}${ply % 2 ? "…" : "."}`
+                throw new Error(`Not a valid PGN: ${number} ${String(data.san).slice(0, 10)} is not a legal move there`)
+            }
+            const node = makeNode(parent, playMove(parent.pos, move))
+            parent.children.push(node)
+            node.comments = data.comments ? [...data.comments] : []
+            node.startingComments = data.startingComments ? [...data.startingComments] : []
+            node.nags = data.nags ? [...data.nags] : []
+            node.eval = evalOfComments(node.comments)
+            return node
+        })
+        Object.assign(this, { startFen: game.startFen, root: game.root, headers: {}, comments: parsed.comments ? [...parsed.comments] : [] })
+        this.goToNode(this.mainEnd())
         for (const key of ["Event", "Site", "Date", "Round", "White", "Black", "EngineLevel", "TimeControl"]) {
-            if (headers[key]) keep[key] = headers[key]
+            if (tags.get(key)) this.headers[key] = tags.get(key)
         }
-        this.headers = keep
-        const result = headers.Result
+        const result = tags.get("Result")
         if (result && result !== "*") this.result = { text: result, reason: "Result from the PGN" }
         else this.result = this.ruleResult()
     }
 
+    // ---- FEN ----
+    // {ok, fen, notice} or {ok: false, error} (rules.mjs, readFen).
     static checkFen(text) {
-        let fen = text.trim().replace(/\s+/g, " ")
-        if (!fen) return { ok: false, error: "The FEN text is empty" }
-        // The two move counters are often left out; supply them.
-        if (fen.split(" ").length === 4) fen += " 0 1"
-        const check = validateFen(fen)
-        if (!check.ok) return check
-        let chess
-        try {
-            chess = new Chess(fen)
-        } catch (e) {
-            return { ok: false, error: e.message }
-        }
-        // Positions that no game can reach and that chess.js lets through.
-        const squares = chess.board().flat().filter(Boolean)
-        const kings = {}
-        chess.board().forEach((row, r) => row.forEach((p, f) => { if (p && p.type === "k") kings[p.color] = [r, f] }))
-        if (squares.filter((p) => p.type === "k").length !== 2) {
-            return { ok: false, error: "Invalid FEN: each side needs exactly one king" }
-        }
-        if (Math.abs(kings.w[0] - kings.b[0]) <= 1 && Math.abs(kings.w[1] - kings.b[1]) <= 1) {
-            return { ok: false, error: "Invalid FEN: the kings stand next to each other" }
-        }
-        const parts = fen.split(" ")
-        parts[1] = parts[1] === "w" ? "b" : "w"
-        parts[3] = "-"
-        try {
-            if (new Chess(parts.join(" ")).inCheck()) {
-                return { ok: false, error: "Invalid FEN: the side not to move is in check" }
-            }
-        } catch { /* already checked above */ }
-        return { ok: true, fen: chess.fen() }
+        const read = readFen(text)
+        return read.ok ? { ok: true, fen: read.fen, notice: read.notice } : read
     }
 }

@@ -1,15 +1,19 @@
 // Keeps the page's state in the browser's localStorage, and nowhere else:
-// the settings, the game (start position, moves, tags, result, the ply on
-// view) and a clock game's clocks. A record that is corrupt, from another
-// version of the page or not a game this page could have stored is
-// dropped with a notice; a browser that gives no storage (private mode, a
-// full quota) leaves the page working without it.
+// the settings, the game (start position, its tree of moves with their
+// comments, NAGs and scores, tags, result, the move on view) and a clock
+// game's clocks. A record of the page's first version (one line of moves)
+// is converted; one that is corrupt, from another version of the page or
+// not a game this page could have stored is dropped with a notice; a
+// browser that gives no storage (private mode, a full quota) leaves the
+// page working without it.
 import { Game } from "./game.mjs"
 import { settingsFromRecord } from "./settings.mjs"
 import { clocksFromRecord } from "./clocks.mjs"
 
 export const STORAGE_KEY = "chess-engine-page"
-export const STATE_VERSION = 1
+export const STATE_VERSION = 2
+// The first version stored the game as one line of UCI moves.
+const LINE_VERSION = 1
 
 function storage() {
     try {
@@ -19,7 +23,7 @@ function storage() {
     }
 }
 
-// {state: {settings, game, clocks} | null, notice: text | null}
+// {state: {settings, game, clocks, converted} | null, notice: text | null}
 export function loadState() {
     const store = storage()
     if (!store) return { state: null, notice: "This browser gives the page no storage: the game will not be kept across a reload." }
@@ -46,14 +50,15 @@ export function stateFromText(text) {
         throw new Error("it is not readable")
     }
     if (!record || typeof record !== "object" || Array.isArray(record)) throw new Error("it is not a record")
-    if (record.version !== STATE_VERSION) throw new Error("it was saved by another version of the page")
+    if (record.version !== STATE_VERSION && record.version !== LINE_VERSION) throw new Error("it was saved by another version of the page")
     const known = ["version", "savedAt", "settings", "game", "clocks"]
     const unknown = Object.keys(record).find((k) => !known.includes(k))
     if (unknown) throw new Error(`it has an unknown field (${unknown.slice(0, 20)})`)
     const settings = settingsFromRecord(record.settings)
-    const game = Game.fromRecord(record.game)
+    const converted = record.version === LINE_VERSION
+    const game = converted ? Game.fromLineRecord(record.game) : Game.fromRecord(record.game)
     const clocks = clocksFromRecord(record.clocks, game.length)
-    return { settings, game, clocks }
+    return { settings, game, clocks, converted }
 }
 
 let warned = false

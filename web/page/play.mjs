@@ -105,14 +105,15 @@ export function maybeEngineMove(page) {
                 return
             }
             game.goTo(game.length)
-            const played = game.playUci(best)
+            const played = game.playUci(best, { cut: true })
             if (!played) {
                 page.showMessage(`The engine sent a move that is not legal here: ${best}`, "error")
                 return
             }
             // The position after the engine's move keeps its search score
             // until a later search scores it.
-            if (!game.scores[game.length]) game.scores[game.length] = game.scores[game.length - 1]
+            const end = game.nodeAt(game.length)
+            if (!end.eval) end.eval = end.parent.eval
             page.afterMove(played.color)
         },
     }))

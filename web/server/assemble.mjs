@@ -19,7 +19,7 @@ if (!outDir || !wasmDir) {
     process.exit(2)
 }
 const nodeModules = path.join(web, "node_modules")
-for (const name of ["cm-chessboard", "chess.js"]) {
+for (const name of ["cm-chessboard", "chessops", "@badrap/result"]) {
     if (!fs.existsSync(path.join(nodeModules, name, "package.json"))) {
         console.error(`missing ${name}: run npm ci --prefix web`)
         process.exit(1)
@@ -46,12 +46,16 @@ const LIBRARY_TREES = [
     ["cm-chessboard/src", "lib/cm-chessboard/src"],
     ["cm-chessboard/assets", "lib/cm-chessboard/assets"],
     ["cm-chessboard/LICENSE", "lib/cm-chessboard/LICENSE"],
-    ["chess.js/dist/esm/chess.js", "lib/chess.js/chess.js"],
-    ["chess.js/LICENSE", "lib/chess.js/LICENSE"],
+    // The rules: chessops as its ES modules, and the one module it needs.
+    ["chessops/dist/esm", "lib/chessops"],
+    ["chessops/LICENSE.txt", "lib/chessops/LICENSE.txt"],
+    ["@badrap/result/dist/mjs/index.mjs", "lib/badrap-result/index.mjs"],
+    ["@badrap/result/LICENSE", "lib/badrap-result/LICENSE"],
 ]
 
-// Stylesheet sources and source maps are not needed by the page.
-const skip = (file) => /\.(scss|map)$/.test(file)
+// Stylesheet sources, source maps and type declarations are not needed by
+// the page.
+const skip = (file) => /\.(scss|map|d\.ts|d\.mts)$/.test(file)
 
 fs.mkdirSync(outDir, { recursive: true })
 for (const [src, dst, executable] of FILES) {

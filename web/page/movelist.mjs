@@ -1,0 +1,100 @@
+// The move list: the main line in numbered rows, and under the move where
+// they branch off, each variation as an indented block, with the
+// variations inside it in brackets. Each move is a button that carries its
+// node's id; NAGs show as their signs and comments as text. Written with
+// loops over a stack of our own, so that no nesting overflows the stack.
+
+const NAG_SIGNS = { 1: "!", 2: "?", 3: "!!", 4: "??", 5: "!?", 6: "?!" }
+
+function el(tag, className, text) {
+    const node = document.createElement(tag)
+    if (className) node.className = className
+    if (text !== undefined) node.textContent = text
+    return node
+}
+
+// Draws the game's tree into `list` (an <ol>); returns a map from the ids
+// in the buttons' data-node to the nodes.
+export function renderMoveList(list, game) {
+    list.textContent = ""
+    const byId = new Map()
+    const [, turn, , , , full] = game.startFen.split(" ")
+    const firstPly = (Number(full) - 1) * 2 + (turn === "b" ? 1 : 0)
+    const number = (node) => Math.floor((firstPly + node.ply - 1) / 2) + 1
+    const isWhite = (node) => (firstPly + node.ply - 1) % 2 === 0
+    const onLine = new Set(game.line)
+
+    const moveButton = (node, withNumber) => {
+        const parts = []
+        if (node.startingComments.length) parts.push(el("span", "comment", node.startingComments.join(" ")))
+        if (withNumber || isWhite(node)) parts.push(el("span", "num", `${number(node)}${isWhite(node) ? "." : "…"}`))
+        const btn = el("button", "move", node.move.san + node.nags.map((n) => NAG_SIGNS[n] ?? "").join(""))
+        btn.type = "button"
+        btn.dataset.node = String(node.id)
+        btn.dataset.uci = node.move.uci
+        if (onLine.has(node)) btn.dataset.ply = String(node.ply)
+        if (node === game.current) btn.classList.add("current")
+        byId.set(node.id, node)
+        parts.push(btn)
+        if (node.comments.length) parts.push(el("span", "comment", node.comments.join(" ")))
+        return parts
+    }
+
+    // One variation (from its first node) written inline into `box`, the
+    // variations inside it in brackets.
+    const writeVariation = (first, box) => {
+        // A frame writes one line: a move, then the alternatives to it (its
+        // siblings, unless it opens the line), then the move after it.
+        const line = (node, closes) => ({ node, opens: true, alternatives: [], next: null, force: true, closes })
+        const stack = [line(first, false)]
+        while (stack.length) {
+            const frame = stack[stack.length - 1]
+            if (frame.node) {
+                const node = frame.node
+                box.append(...moveButton(node, frame.force), " ")
+                frame.force = false
+                frame.alternatives = frame.opens ? [] : node.parent.children.slice(1)
+                frame.opens = false
+                frame.next = node.children[0]
+                frame.node = null
+            }
+            if (frame.alternatives.length) {
+                box.append(el("span", "paren", "("))
+                stack.push(line(frame.alternatives.shift(), true))
+                frame.force = true
+                continue
+            }
+            if (frame.next) {
+                frame.node = frame.next
+                frame.next = null
+                continue
+            }
+            stack.pop()
+            if (frame.closes) box.append(el("span", "paren", ")"), " ")
+            // The move after a closed bracket gets its number again.
+            if (stack.length) stack[stack.length - 1].force = true
+        }
+    }
+
+    let row = null
+    for (let node = game.root; node.children.length; node = node.children[0]) {
+        const main = node.children[0]
+        if (!row || isWhite(main)) {
+            row = el("li", "row")
+            list.append(row)
+            if (!isWhite(main)) row.append(el("span", "num", `${number(main)}.`), el("span", "move gap", "…"))
+        }
+        row.append(...moveButton(main, false))
+        if (node.children.length > 1 || main.comments.length) {
+            for (const alternative of node.children.slice(1)) {
+                const box = el("li", "variation")
+                writeVariation(alternative, box)
+                list.append(box)
+            }
+            row = null
+        }
+    }
+    const current = list.querySelector(".current")
+    if (current) current.scrollIntoView({ block: "nearest" })
+    return byId
+}
