@@ -56,7 +56,9 @@ TEST(ClockManager, BudgetIsWithinTheClock) {
     }
     // Spread over the moves to come: no move takes more than a third of the
     // clock unless the control is one or two moves away.
-    if (c.moves_to_go == 0 || c.moves_to_go > 2) EXPECT_LE(budget.hard, c.time / 3 + least);
+    if (c.moves_to_go == 0 || c.moves_to_go > 2) {
+      EXPECT_LE(budget.hard, c.time / 3 + least);
+    }
   }
 }
 
