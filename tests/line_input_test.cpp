@@ -87,3 +87,21 @@ TEST(Line_Input, OverLongLineDuringTimedSearchLetsItFinish) {
   EXPECT_EQ(engine.Read_All(5000 * Slow_Factor()), "");
   EXPECT_EQ(engine.Wait(5000 * Slow_Factor()), 0);
 }
+
+// A line written in two pieces, the second long after the first, does not
+// hold up a timed search: the search ends on its clock while the line is
+// still unfinished, and the line, once whole, is taken as written.
+TEST(Line_Input, PartialLineDoesNotHoldUpATimedSearch) {
+  Engine_Process engine;
+  engine.Handshake();
+  engine.Send_Line("position startpos");
+  engine.Send_Line("go movetime 500");
+  engine.Send("isre");
+  const std::vector<std::string> lines = engine.Read_Until("bestmove", 10000 * Slow_Factor());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(Starts(lines.back(), "bestmove")) << "the search waited for the end of the line";
+  engine.Send("ady\n");
+  std::string line;
+  ASSERT_TRUE(engine.Read_Line(&line, 10000 * Slow_Factor()));
+  EXPECT_EQ(line, "readyok ");
+}

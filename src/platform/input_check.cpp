@@ -1,6 +1,6 @@
 #include "platform/input_check.h"
 
-uint32_t Input_Waiting_With(T_InputCheck* check, const T_InputCalls& calls) {
+bool Input_Is_Pipe_With(T_InputCheck* check, const T_InputCalls& calls) {
   if (!check->set_up) {
     check->set_up = true;
     check->handle = calls.standard_input();
@@ -11,7 +11,11 @@ uint32_t Input_Waiting_With(T_InputCheck* check, const T_InputCalls& calls) {
       calls.flush_console_input(check->handle);
     }
   }
-  if (check->is_pipe) {
+  return check->is_pipe;
+}
+
+uint32_t Input_Waiting_With(T_InputCheck* check, const T_InputCalls& calls) {
+  if (Input_Is_Pipe_With(check, calls)) {
     uint32_t bytes = 0;
     return calls.pipe_bytes(check->handle, &bytes) ? bytes : 1;
   }

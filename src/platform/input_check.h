@@ -25,6 +25,10 @@ struct T_InputCheck {
 // resize and mouse events are not queued as input.
 inline constexpr uint32_t CONSOLE_EVENTS_NOT_WANTED = 0x18;
 
+// Whether standard input is a pipe or a file (anything but a console); the
+// first call sets the check up, as the first pending-input check does.
+bool Input_Is_Pipe_With(T_InputCheck* check, const T_InputCalls& calls);
+
 // Bytes waiting on a pipe (1 when the pipe cannot be asked, such as a file:
 // a read then returns at once), or the console's waiting events when there
 // are two or more (a key press and its release).

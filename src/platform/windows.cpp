@@ -1,9 +1,12 @@
 // The platform layer on Windows.
 //
 // Standard input is read with ReadFile on its handle, never through the C
-// runtime, whose text mode would also end the input at a Ctrl-Z byte. A
-// line read takes exactly that line's bytes: later lines stay in the pipe or
-// the console, where Input_Waiting sees them.
+// runtime, whose text mode would also end the input at a Ctrl-Z byte. A pipe
+// (or a file) is read through the engine's shared input buffer, as on POSIX:
+// the pending-input check counts complete lines only, so a search never
+// blocks in a read on a line that a front end is still writing. PeekNamedPipe
+// tells whether bytes are there. A console is read a line's bytes at a time:
+// later lines stay in the console, where Input_Waiting sees them.
 #include <windows.h>
 
 #include <fcntl.h>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/input_buffer.h"
 #include "platform/input_check.h"
 #include "platform/line_builder.h"
 #include "platform/platform.h"
@@ -47,19 +51,33 @@ bool Pipe_Bytes(void* handle, uint32_t* bytes) {
 const T_InputCalls windows_calls{Standard_Input,  Get_Console_Mode, Set_Console_Mode,
                                   Flush_Console_Input, Console_Events, Pipe_Bytes};
 
-// Reads the next bytes of standard input, never past a line feed: on a pipe
-// up to the first line feed among the bytes already there (all of them if
-// there is none), otherwise one byte. Blocks until at least one byte comes;
-// returns 0 at the end of input or on a read error.
-DWORD Read_Some(char* into, DWORD capacity) {
+bool Is_Pipe() { return Input_Is_Pipe_With(&input_check, windows_calls); }
+
+// The pipe as a byte source for the input buffer. A pipe that cannot be
+// asked (a file, or a pipe whose writer has gone) is readable at once: its
+// read returns data, or the end.
+bool Pipe_Readable_Now() {
+  uint32_t bytes = 0;
+  return !Pipe_Bytes(GetStdHandle(STD_INPUT_HANDLE), &bytes) || bytes > 0;
+}
+
+long Pipe_Read(char* into, size_t capacity) {
   const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD want = 1, peeked = 0, available = 0;
-  if (PeekNamedPipe(handle, into, capacity, &peeked, &available, nullptr) && peeked > 0) {
-    const void* feed = std::memchr(into, '\n', peeked);
-    want = feed ? (DWORD)((const char*)feed - into) + 1 : peeked;
-  }
+  DWORD want = capacity < 65536 ? (DWORD)capacity : 65536;
+  uint32_t bytes = 0;
+  if (Pipe_Bytes(handle, &bytes) && bytes > 0 && bytes < want) want = bytes;
   DWORD got = 0;
-  if (!ReadFile(handle, into, want, &got, nullptr)) return 0;
+  if (!ReadFile(handle, into, want, &got, nullptr)) return 0;  // a broken pipe is the end of input
+  return (long)got;
+}
+
+const T_ByteSource pipe_input{Pipe_Readable_Now, Pipe_Read};
+
+// Reads the next bytes of the console, one at a time, blocking until one
+// comes; returns 0 at the end of input or on a read error.
+DWORD Read_Console_Byte(char* into) {
+  DWORD got = 0;
+  if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), into, 1, &got, nullptr)) return 0;
   return got;
 }
 
@@ -71,26 +89,27 @@ void Setup_Standard_Streams() {
 }
 
 bool Read_Line(char* line) {
-  static char chunk[4096];
+  if (Is_Pipe()) return Buffered_Read_Line(pipe_input, line);
   if (input_ended) return false;
   T_LineBuilder builder(line);
   for (;;) {
-    const DWORD got = Read_Some(chunk, sizeof chunk);
-    if (got == 0) {
+    char c;
+    if (Read_Console_Byte(&c) == 0) {
       input_ended = true;
       return builder.End_Of_Input();
     }
-    for (DWORD i = 0; i < got; ++i) {
-      switch (builder.Push(chunk[i])) {
-        case T_LineBuilder::DONE: return true;  // the chunk ends at this line feed
-        case T_LineBuilder::TOO_LONG: input_ended = true; return false;
-        case T_LineBuilder::MORE: break;
-      }
+    switch (builder.Push(c)) {
+      case T_LineBuilder::DONE: return true;
+      case T_LineBuilder::TOO_LONG: input_ended = true; return false;
+      case T_LineBuilder::MORE: break;
     }
   }
 }
 
-uint32_t Input_Waiting() { return Input_Waiting_With(&input_check, windows_calls); }
+uint32_t Input_Waiting() {
+  if (Is_Pipe()) return Buffered_Input_Waiting(pipe_input);
+  return Input_Waiting_With(&input_check, windows_calls);
+}
 
 int32_t Clock_Milliseconds() {
   static LARGE_INTEGER frequency, base;
