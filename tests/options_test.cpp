@@ -212,8 +212,9 @@ TEST(MultiPv, StopReportsOnlyFinishedLines) {
   const auto whole_by_depth = Lines_By_Depth(Read_Search(whole));
   std::set<std::string> finished;
   for (const std::string& info : whole_by_depth.back()) finished.insert(Score_And_Pv(info));
-  if (stopped.size() > 1)
+  if (stopped.size() > 1) {
     for (const std::string& info : stopped) EXPECT_EQ(finished.count(Score_And_Pv(info)), 1u) << info;
+  }
 }
 
 // A mate in line 1 does not end the search while other lines are shown:
