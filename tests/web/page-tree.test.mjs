@@ -1,10 +1,12 @@
 // The page keeps what the user made, in the browser against the wasm
 // engine: a variation played in analysis beside a loaded game's main line,
 // kept across a reload and a PGN round trip, promoted and deleted with an
-// undo; an impossible position refused before the engine sees it.
+// undo; a new game, a FEN or a PGN loaded over a game offered back; an
+// impossible position refused before the engine sees it; a running clock
+// stored as it runs.
 import { test, before, after } from "node:test"
 import assert from "node:assert/strict"
-import { launchBrowser, startServer } from "./harness.mjs"
+import { launchBrowser, slowFactor, startServer } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { clickMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
 
@@ -109,25 +111,66 @@ test("analysis: a move off the line starts a variation; the main line stays thro
     await page.close()
 })
 
-test("a FEN no game reaches is normalised before the engine sees it; a megabyte of garbage PGN is refused", async () => {
+test("a new game, a FEN or a PGN loaded over a game is offered back; what no game reaches is refused", async () => {
     const { page, problems } = await openPage()
     await clickMove(page, "e2", "e4")
     await waitForPlies(page, 2)
     await engineIdle(page)
     const game = await gameState(page)
+
+    await page.click("#new-game")
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move").length === 0)
+    await undoFromNotice(page, /New game/)
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move").length === 2)
+    assert.deepEqual(await gameState(page), game)
+
+    // Castling rights without their rook are dropped, with a notice; the
+    // engine is never told of the rights.
+    const castling = "r3k3/8/8/8/8/8/3Q4/4K3 w KQq - 0 1"
+    await loadFen(page, castling)
+    await page.waitForFunction(() => document.getElementById("fen").textContent === "r3k3/8/8/8/8/8/3Q4/4K3 w q - 0 1")
+    await undoFromNotice(page, /castling rights KQq became q/)
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move").length === 2)
+    assert.deepEqual(await gameState(page), game)
+
     // A megabyte of garbage: a message, and the game kept.
     await loadPgn(page, "1. e4 " + "garbage ".repeat(1 << 17))
     await page.waitForFunction(() => /too long/.test(document.getElementById("message").textContent))
     assert.match(await page.textContent("#message"), /PGN/)
     assert.deepEqual(await gameState(page), game)
-    // Castling rights without their rook are dropped, with a notice; the
-    // engine is never told of the rights.
-    await loadFen(page, "r3k3/8/8/8/8/8/3Q4/4K3 w KQq - 0 1")
-    await page.waitForFunction(() => document.getElementById("fen").textContent === "r3k3/8/8/8/8/8/3Q4/4K3 w q - 0 1")
-    assert.match(await page.textContent("#message"), /castling rights KQq became q/)
+    await loadPgn(page, "1. d4 d5 *")
+    await page.waitForFunction(() => document.querySelector("#moves button.move")?.textContent === "d4")
+    await undoFromNotice(page, /Game loaded/)
+    await page.waitForFunction(() => document.querySelector("#moves button.move")?.textContent === "e4")
+    assert.deepEqual(await gameState(page), game)
+
     if (!(await page.evaluate(() => document.getElementById("uci-log").open))) await page.click("#uci-log summary")
     await page.waitForTimeout(100)
     assert.doesNotMatch(await page.textContent("#uci-log-text"), /KQq/)
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
+test("a running clock is stored as it runs: a reload gives no time back", async () => {
+    const { page, problems } = await openPage()
+    await page.selectOption("#time-control", "clk:60+0")
+    await clickMove(page, "e2", "e4")
+    await waitForPlies(page, 2)
+    await engineIdle(page)
+    const seconds = async () => {
+        const [m, s] = (await page.textContent("#clock-white .time")).trim().split(":")
+        return Number(m) * 60 + Number(s)
+    }
+    const before = await seconds()
+    await page.waitForTimeout(3000 * slowFactor)
+    const shown = await seconds()
+    await page.reload()
+    await engineIdle(page)
+    const after = await seconds()
+    // Stored at least each second: back no further than a second before the
+    // figure last shown, and never to where the wait began.
+    assert.ok(after <= shown + 1, `after the reload ${after} s, shown before it ${shown} s`)
+    assert.ok(after < before, `after the reload ${after} s, before the wait ${before} s`)
     assert.deepEqual(problems, [])
     await page.close()
 })

@@ -34,11 +34,12 @@ function nested(depth) {
 
 test("in analysis a move that is not the next one starts a variation; in play it replaces the moves after it", () => {
     const game = new Game()
-    game.loadPgn(RUY)
+    game.loadPgn(`${RUY} 1-0`)
     const whole = mainLine(game)
     game.goTo(6) // after 3... a6
     assert.equal(game.play({ from: "b5", to: "c6" }).san, "Bxc6")
     assert.deepEqual(mainLine(game), whole)
+    assert.equal(game.result?.text, "1-0", "a variation leaves the game's result alone")
     assert.deepEqual(game.moves.map((m) => m.san), [...whole.slice(0, 6), "Bxc6"], "the line on view is the variation")
     // The next move of the line is followed, not added twice.
     game.goTo(6)
@@ -50,6 +51,7 @@ test("in analysis a move that is not the next one starts a variation; in play it
     game.goTo(6)
     game.play("Bxc6", { cut: true })
     assert.deepEqual(mainLine(game), [...whole.slice(0, 6), "Bxc6"])
+    assert.equal(game.result, null, "a new main line has no result yet")
     assert.equal(game.nodeAt(6).children.length, 1)
 })
 

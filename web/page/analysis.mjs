@@ -4,16 +4,42 @@
 import { formatNps, formatScore, pvToSan, pvToSanMoves, whiteScore } from "./display.mjs"
 import { FULL_STRENGTH } from "./settings.mjs"
 import { LINE_ARROWS, showArrows } from "./board.mjs"
+import { readFen, legalMovesFrom } from "./rules.mjs"
 
 const $ = (id) => document.getElementById(id)
 
-// The lines of the search on view, by their multipv number.
-const lines = new Map()
+// The lines of the search on view, by their multipv number. The engine
+// sends an iteration's lines one after the other, so a line of the new
+// depth would sit beside lines of the old one, and two lines could start
+// with one move: lines come in by depth (`arriving`) and are shown as a
+// set once a depth has them all (before the first such set, the newest
+// depth's lines so far).
+let lines = new Map()
+const arriving = new Map() // depth -> Map(multipv -> line)
 let linesSearch = null
+let wholeSetShown = false
+let linesExpected = 1
+
+const SQUARES = "abcdefgh".split("").flatMap((f) => "12345678".split("").map((r) => f + r))
+
+// The lines a search sends at each depth: its MultiPV, or fewer when the
+// position has fewer legal moves.
+function expectedLines(search) {
+    const wanted = Number(search.options?.MultiPV ?? 1) || 1
+    const read = readFen(search.fen)
+    if (!read.ok) return wanted
+    let count = 0
+    for (const square of SQUARES) {
+        count += legalMovesFrom(read.pos, square).length
+        if (count >= wanted) return wanted
+    }
+    return Math.max(1, count)
+}
 
 export function clearInfo(page) {
     for (const id of ["depth", "score", "nps", "pv", "bestmove", "hint-move"]) $(id).textContent = ""
-    lines.clear()
+    lines = new Map()
+    arriving.clear()
     linesSearch = null
     $("lines").textContent = ""
     showArrows(page.board, [])
@@ -26,24 +52,50 @@ export function showInfo(page, info, search) {
     if (search.version !== page.version || info.currmove) return
     const k = info.multipv || 1
     const ws = whiteScore(info.score, search.fen.split(" ")[1])
+    // With several lines, the score, the bar and the graph follow line 1 of
+    // the set on show, so that they agree with the lines beside them.
+    const several = Number(search.options?.MultiPV ?? 1) > 1
     if (k === 1) {
-        if (ws && !info.bound) {
-            search.node.eval = ws
-            if (search.node === page.game.current) page.renderEval(ws)
-            page.drawGraph()
-        }
         if (info.depth !== undefined) $("depth").textContent = `${info.depth}${info.seldepth ? "/" + info.seldepth : ""}`
-        if (ws) $("score").textContent = formatScore(ws)
-        if (info.pv.length) $("pv").textContent = pvToSan(search.fen, info.pv)
+        if (!several) showLineOne(page, search, ws, info.pv, !info.bound)
     }
     if (info.nps !== undefined) $("nps").textContent = formatNps(info.nps)
     if (!info.pv.length || info.bound) return
     if (linesSearch !== search) {
-        lines.clear()
+        lines = new Map()
+        arriving.clear()
         linesSearch = search
+        wholeSetShown = false
+        linesExpected = expectedLines(search)
     }
-    lines.set(k, { ws, depth: info.depth, pv: info.pv })
+    const depth = info.depth ?? 0
+    if (!arriving.has(depth)) arriving.set(depth, new Map())
+    const set = arriving.get(depth)
+    set.set(k, { ws, depth: info.depth, pv: info.pv })
+    if (set.size >= linesExpected) {
+        lines = new Map(set)
+        wholeSetShown = true
+        for (const d of [...arriving.keys()]) if (d <= depth) arriving.delete(d)
+    } else if (!wholeSetShown && depth >= Math.max(...arriving.keys())) {
+        lines = new Map(set)
+    } else {
+        return
+    }
+    const first = lines.get(1)
+    if (several && first) showLineOne(page, search, first.ws, first.pv, true)
     renderLines(page, search)
+}
+
+// Line 1's score (kept as the position's score when `exact`), its moves,
+// and the bar and the graph.
+function showLineOne(page, search, ws, pv, exact) {
+    if (ws && exact) {
+        search.node.eval = ws
+        if (search.node === page.game.current) page.renderEval(ws)
+        page.drawGraph()
+    }
+    if (ws) $("score").textContent = formatScore(ws)
+    if (pv.length) $("pv").textContent = pvToSan(search.fen, pv)
 }
 
 function renderLines(page, search) {

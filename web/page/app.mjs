@@ -6,7 +6,7 @@
 import { Game, START_FEN } from "./game.mjs"
 import { renderMoveList } from "./movelist.mjs"
 import { EngineClient } from "./engine-client.mjs"
-import { Clocks } from "./clocks.mjs"
+import { Clocks, clocksFromRecord } from "./clocks.mjs"
 import { formatScore, whiteShare } from "./display.mjs"
 import { drawGraph, plyFromGraphEvent } from "./graph.mjs"
 import { createBoard, enableInput, renderBoard, setOrientation, showArrows } from "./board.mjs"
@@ -139,6 +139,7 @@ $("message").addEventListener("click", (e) => {
 })
 
 page.save = () => {
+    clockSaved = Date.now()
     const notice = saveState({ settings: page.settings, game: page.game, clocks: page.clocks })
     if (notice) page.showMessage(notice, "error")
 }
@@ -167,7 +168,8 @@ page.afterMove = (mover) => {
         page.clocks.afterMove(mover, timeControl(page), game.length)
         if (engineMovesFor(page, mover)) Object.assign(game.headers, playerTags(settings))
     }
-    game.result = game.ruleResult()
+    // The game's result is its main line's: a variation leaves it alone.
+    if (!game.result) game.result = game.ruleResult(game.mainEnd())
     if (game.result) page.clocks.running = false
     page.render(true)
     resumeSearch()
@@ -187,7 +189,7 @@ page.playLine = (search, ucis) => {
     game.goToNode(search.node)
     if (game.playLine(ucis)) {
         page.version++
-        game.result = game.ruleResult()
+        if (!game.result) game.result = game.ruleResult(game.mainEnd())
     }
     page.render(ucis.length === 1)
     startAnalysis(page)
@@ -230,9 +232,13 @@ page.render = (animate = false) => {
     page.save()
 }
 
+// The clocks shown ten times a second; a running clock is stored each
+// second too, so that a reload or a crash never gives time back.
+let clockSaved = 0
 setInterval(() => {
     if (checkFlag(page)) page.render()
     else renderClocks(page)
+    if (page.clocks.running && page.settings.mode === "play" && Date.now() - clockSaved >= 1000) page.save()
 }, 100)
 
 // ---- board input ----
@@ -359,8 +365,10 @@ function orientToUser() {
 }
 
 // Replaces the game (a new one, or one loaded from FEN or PGN) and starts
-// afresh, with the notice `text`.
+// afresh. A game with moves is not lost: the notice `text` offers to bring
+// it back, clocks and all.
 page.replaceGame = (next, text) => {
+    const previous = { game: page.game, clocks: page.clocks.toRecord(page.game.turn(page.game.length)) }
     dropSearches()
     page.game = next
     page.version++
@@ -370,7 +378,21 @@ page.replaceGame = (next, text) => {
     orientToUser()
     page.render()
     resumeSearch()
-    if (text) page.showMessage(text)
+    if (previous.game.root.children.length === 0) {
+        if (text) page.showMessage(text)
+        return
+    }
+    page.offerUndo(`${text ?? "New game."} The game before was put aside.`, () => {
+        dropSearches()
+        page.game = previous.game
+        page.version++
+        page.engine.newGameNext()
+        page.clocks = clocksFromRecord(previous.clocks, page.game.length)
+        clearInfo(page)
+        page.render()
+        resumeSearch()
+        page.showMessage("The game before is back.")
+    })
 }
 
 page.newGame = (fen, text) => {

@@ -137,7 +137,8 @@ export class Game {
         } else {
             this.goToNode(node)
         }
-        this.result = null
+        // A variation leaves the game's result alone; a new main line does not.
+        if (this.onMainLine(node)) this.result = null
         return node.move
     }
 

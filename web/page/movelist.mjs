@@ -6,6 +6,9 @@
 
 const NAG_SIGNS = { 1: "!", 2: "?", 3: "!!", 4: "??", 5: "!?", 6: "?!" }
 
+// A comment's text as shown: its [%eval]/[%clk] commands are for programs.
+const commentText = (comments) => comments.map((c) => c.replace(/\[%[^\]]*\]/g, " ").trim()).filter(Boolean).join(" ")
+
 function el(tag, className, text) {
     const node = document.createElement(tag)
     if (className) node.className = className
@@ -26,7 +29,8 @@ export function renderMoveList(list, game) {
 
     const moveButton = (node, withNumber) => {
         const parts = []
-        if (node.startingComments.length) parts.push(el("span", "comment", node.startingComments.join(" ")))
+        const before = commentText(node.startingComments)
+        if (before) parts.push(el("span", "comment", before))
         if (withNumber || isWhite(node)) parts.push(el("span", "num", `${number(node)}${isWhite(node) ? "." : "…"}`))
         const btn = el("button", "move", node.move.san + node.nags.map((n) => NAG_SIGNS[n] ?? "").join(""))
         btn.type = "button"
@@ -36,7 +40,8 @@ export function renderMoveList(list, game) {
         if (node === game.current) btn.classList.add("current")
         byId.set(node.id, node)
         parts.push(btn)
-        if (node.comments.length) parts.push(el("span", "comment", node.comments.join(" ")))
+        const after = commentText(node.comments)
+        if (after) parts.push(el("span", "comment", after))
         return parts
     }
 
@@ -85,7 +90,7 @@ export function renderMoveList(list, game) {
             if (!isWhite(main)) row.append(el("span", "num", `${number(main)}.`), el("span", "move gap", "…"))
         }
         row.append(...moveButton(main, false))
-        if (node.children.length > 1 || main.comments.length) {
+        if (node.children.length > 1 || commentText(main.comments)) {
             for (const alternative of node.children.slice(1)) {
                 const box = el("li", "variation")
                 writeVariation(alternative, box)

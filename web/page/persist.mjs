@@ -65,7 +65,9 @@ let warned = false
 
 // Saves the state; returns a notice the first time the browser refuses.
 export function saveState({ settings, game, clocks }) {
-    const record = { version: STATE_VERSION, savedAt: Date.now(), settings, game: game.toRecord(), clocks: clocks.toRecord() }
+    // The clocks as they stand now, the running one included.
+    const toMove = game.turn(game.length)
+    const record = { version: STATE_VERSION, savedAt: Date.now(), settings, game: game.toRecord(), clocks: clocks.toRecord(toMove) }
     try {
         const store = storage()
         if (!store) throw new Error("no storage")
