@@ -54,6 +54,11 @@ test("a clock game with its settings is the same after a reload", async () => {
     await clickMove(page, reply.from, reply.to)
     await waitForPlies(page, 3)
     await engineIdle(page)
+    // On a clock the engine spends it with its clock manager.
+    const told = await sentLines(page)
+    const go = told.findLastIndex((l) => l.startsWith("go wtime"))
+    assert.equal(told.slice(0, go).filter((l) => l.startsWith("setoption name Clock Manager")).at(-1),
+        "setoption name Clock Manager value true", told.join(" | "))
     const before = await gameState(page)
     const clocks = { white: await clockSeconds(page, "white"), black: await clockSeconds(page, "black") }
 
@@ -144,6 +149,7 @@ test("a level below full strength is what the engine is told, and what the PGN r
     const told = sent.slice(0, go)
     assert.ok(told.includes("setoption name UCI_LimitStrength value true"), told.join(" | "))
     assert.ok(told.includes("setoption name UCI_Elo value 900"), told.join(" | "))
+    assert.ok(!told.includes("setoption name Clock Manager value true"), "a fixed time per move needs no clock manager")
 
     await page.click("#export-pgn")
     const pgn = await page.inputValue("#pgn-output")

@@ -93,7 +93,12 @@ export function maybeEngineMove(page) {
     page.clearInfo()
     page.hintSearch = null
     page.playSearch = page.engine.search(page.searchRequest(ply, goCommand(page), {
-        options: { ...levelOptions(page.settings.level), MultiPV: "1" },
+        // On a clock the engine's clock manager spends it by the time left
+        // and the increment; a fixed time per move needs none.
+        options: {
+            ...levelOptions(page.settings.level), MultiPV: "1",
+            "Clock Manager": timeControl(page).kind === "clock" ? "true" : "false",
+        },
         onInfo: (info, search) => showInfo(page, info, search),
         onBest: (best, search) => {
             if (search !== page.playSearch) return
