@@ -129,7 +129,7 @@ echo "v3 where every flag is listed; portable without AVX2, BMI2, popcount or AV
 echo "== the Windows zip"
 zip="dist/vorel-$version-windows.zip"
 unzip -Z1 "$zip" | sort > "$scratch/listing"
-printf '%s\n' "vorel-$version-windows/" "vorel-$version-windows/README.txt" \
+printf '%s\n' "vorel-$version-windows/" "vorel-$version-windows/README.txt" "vorel-$version-windows/COPYING.txt" \
   "vorel-$version-windows/engine-windows-x86-64-v3.exe" "vorel-$version-windows/engine-windows-x86-64.exe" |
   sort | diff - "$scratch/listing" || fail "the zip's listing"
 unzip -q "$zip" -d "$scratch/zip"
@@ -144,6 +144,11 @@ for arch in x86-64 x86-64-v3; do
   expect_bench "engine-windows-$arch.exe from the zip, under wine" \
     tools/wine-run.sh "$scratch/zip/vorel-$version-windows/engine-windows-$arch.exe"
 done
+
+echo "== the licence in every artefact"
+tar -tzf "dist/vorel-$version.tgz" | grep -qx 'package/LICENSE' || fail "the npm package has no LICENSE"
+tar -tzf dist/engine-web.tar.gz | grep -qx 'engine-web/COPYING' || fail "engine-web.tar.gz has no COPYING"
+unzip -p "$zip" "vorel-$version-windows/COPYING.txt" | tr -d '\r' | cmp -s - COPYING || fail "the zip's COPYING.txt is not the licence"
 
 echo "== the npm package, installed offline in a scratch project"
 mkdir "$scratch/app"

@@ -10,6 +10,6 @@ command -v emcc >/dev/null 2>&1 || missing+=(emscripten)
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 [ -x /usr/bin/firefox-esr ] || missing+=(firefox-esr)
 tools/apt-install.sh ${missing[@]+"${missing[@]}"}
-if [ -f web/package-lock.json ] && { [ ! -d web/node_modules ] || [ ! -d web/node_modules/puppeteer-core ]; }; then
+if [ -f web/package-lock.json ] && { [ ! -d web/node_modules/puppeteer-core ] || [ ! -d web/node_modules/chessops ]; }; then
   npm ci --prefix web --no-audit --no-fund >/dev/null
 fi

@@ -102,6 +102,7 @@ done
 # The browser build, checked by its bench total under Node.js.
 WASM_BUILD="$work/wasm" WEB_OUT="$work/web" tools/build-web.sh >/dev/null
 rm -rf "$work/web/test-shots"
+cp COPYING "$work/web/COPYING"  # the licence travels with every artefact
 check "engine-web (WebAssembly)" wasm "$work/web/engine-cli.mjs"
 tar -czf dist/engine-web.tar.gz -C "$work" --transform 's,^web,engine-web,' web
 [ "$failed" -eq 0 ] || exit 1
@@ -113,11 +114,13 @@ report=$(lintian --fail-on error "$deb" 2>&1 | sed '/running with root privilege
 echo "lintian $(basename "$deb"): ${report:-no tags}"
 [ "$linted" -eq 0 ]
 
-# The Windows zip: both .exe files and a README.txt with Windows line ends.
+# The Windows zip: both .exe files, a README.txt and the licence as
+# COPYING.txt, both with Windows line ends.
 zipped="vorel-$version-windows"
 rm -rf "$work/zip" && mkdir -p "$work/zip/$zipped"
 cp dist/engine-windows-x86-64.exe dist/engine-windows-x86-64-v3.exe "$work/zip/$zipped/"
 sed -e "s/@VERSION@/$version/" -e 's/$/\r/' tools/packaging/windows/README.txt > "$work/zip/$zipped/README.txt"
+sed -e 's/$/\r/' COPYING > "$work/zip/$zipped/COPYING.txt"
 (cd "$work/zip" && zip -qrX "../../dist/$zipped.zip" "$zipped")
 
 # The npm package: its own files, the engine's bridge as it is, and the
@@ -125,6 +128,7 @@ sed -e "s/@VERSION@/$version/" -e 's/$/\r/' tools/packaging/windows/README.txt >
 package="$work/npm"
 rm -rf "$package" && mkdir -p "$package"
 cp web/npm/index.mjs web/npm/README.md "$package/"
+cp COPYING "$package/LICENSE"  # npm packs a LICENSE file whatever "files" lists
 for f in engine-host.mjs engine-cli.mjs engine-worker.js ring.mjs uci.mjs; do cp "web/engine/$f" "$package/"; done
 cp "$work/wasm/engine.js" "$work/wasm/engine.wasm" "$package/"
 chmod 644 "$package"/*
