@@ -4,13 +4,35 @@
 import assert from "node:assert/strict"
 import fs from "node:fs"
 import path from "node:path"
-import { pageBrowser, requireFromWeb, webRoot } from "./harness.mjs"
+import { after, before } from "node:test"
+import { launchBrowser, pageBrowser, requireFromWeb, startServer, webRoot } from "./harness.mjs"
 
 const { Chess } = requireFromWeb("chess.js")
 
 export const shots = path.join(webRoot, "test-shots")
 fs.mkdirSync(shots, { recursive: true })
 export const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+
+// A page test file's server and browser: started before its tests, closed
+// after them. `checkBuild` runs first (a check that the build is there).
+// The returned suite opens pages (openPage) and gives the browser and the
+// page's address for tests that open their own tabs.
+export function pageSuite(checkBuild = () => {}) {
+    const suite = {
+        openPage: (viewport, init, arg) => openPage(suite.browser, suite.baseUrl, viewport, init, arg),
+    }
+    let server
+    before(async () => {
+        checkBuild()
+        ;({ server, baseUrl: suite.baseUrl } = await startServer(webRoot))
+        suite.browser = await launchBrowser()
+    })
+    after(async () => {
+        if (suite.browser) await suite.browser.close()
+        if (server && server.exitCode === null) server.kill("SIGTERM")
+    })
+    return suite
+}
 
 // A page on a fresh tab, with every console error, page error and failed
 // request collected in `problems`.

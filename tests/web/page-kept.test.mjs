@@ -3,25 +3,14 @@
 // that cannot be used, levels and what the engine is told of them, several
 // lines with their arrows, the hint, and the faults of a dying worker or a
 // move made while the game moved on.
-import { test, before, after } from "node:test"
+import { test } from "node:test"
 import assert from "node:assert/strict"
-import { launchBrowser, slowFactor, startServer } from "./harness.mjs"
+import { slowFactor } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { START, keepWorkers, seedStorage, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, waitForPlies } from "./page-helpers.mjs"
 
-let server, baseUrl, browser
-
-before(async () => {
-    ;({ server, baseUrl } = await startServer())
-    browser = await launchBrowser()
-})
-
-after(async () => {
-    if (browser) await browser.close()
-    if (server && server.exitCode === null) server.kill("SIGTERM")
-})
-
-const openPage = (viewport, init, arg) => helpers.openPage(browser, baseUrl, viewport, init, arg)
+const suite = helpers.pageSuite()
+const { openPage } = suite
 
 // The UCI lines the page sent to the engine, from its engine log.
 async function sentLines(page) {
@@ -105,9 +94,9 @@ test("a stored state the page cannot use is dropped with a notice, and the page 
         [JSON.stringify({ ...good, settings: { ...good.settings, colour: 7 } }), /wrong type/],
     ]
     for (const [text, notice] of stored) {
-        const page = await browser.newPage()
+        const page = await suite.browser.newPage()
         await page.addInitScript(seedStorage, [KEY, text])
-        await page.goto(baseUrl)
+        await page.goto(suite.baseUrl)
         await page.waitForSelector("#message:not([hidden])")
         assert.match(await page.textContent("#message"), notice, text)
         assert.equal(await page.textContent("#fen"), START)
@@ -116,10 +105,10 @@ test("a stored state the page cannot use is dropped with a notice, and the page 
     }
 
     // Out of range by hand: clamped, and the rest kept.
-    const page = await browser.newPage()
+    const page = await suite.browser.newPage()
     const clamped = { ...good, settings: { level: "5000", multipv: 12, mode: "analyse" } }
     await page.addInitScript(seedStorage, [KEY, JSON.stringify(clamped)])
-    await page.goto(baseUrl)
+    await page.goto(suite.baseUrl)
     await page.waitForSelector('#engine-state[data-state="thinking"]')
     assert.equal(await page.inputValue("#level"), "max")
     assert.equal(await page.inputValue("#multipv"), "5")

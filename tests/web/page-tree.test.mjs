@@ -4,25 +4,14 @@
 // undo; a new game, a FEN or a PGN loaded over a game offered back; an
 // impossible position refused before the engine sees it; a running clock
 // stored as it runs.
-import { test, before, after } from "node:test"
+import { test } from "node:test"
 import assert from "node:assert/strict"
-import { launchBrowser, slowFactor, startServer } from "./harness.mjs"
+import { slowFactor } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { clickMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
 
-let server, baseUrl, browser
-
-before(async () => {
-    ;({ server, baseUrl } = await startServer())
-    browser = await launchBrowser()
-})
-
-after(async () => {
-    if (browser) await browser.close()
-    if (server && server.exitCode === null) server.kill("SIGTERM")
-})
-
-const openPage = (viewport, init, arg) => helpers.openPage(browser, baseUrl, viewport, init, arg)
+const suite = helpers.pageSuite()
+const { openPage } = suite
 
 const RUY = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O"
 

@@ -1,30 +1,19 @@
 // The web page in headless Chromium against the real wasm engine, driven as
 // a user drives it: clicks, drags, buttons and text fields. The page is
 // served by web/server/serve.mjs from WEB_ROOT (default build-web).
-import { test, before, after } from "node:test"
+import { test } from "node:test"
 import assert from "node:assert/strict"
 import fs from "node:fs"
 import path from "node:path"
-import { launchBrowser, startServer, webRoot } from "./harness.mjs"
+import { webRoot } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { START, keepWorkers, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, squareCentre, waitForPlies } from "./page-helpers.mjs"
 
-let server, baseUrl, browser
-
-before(async () => {
+const { openPage } = helpers.pageSuite(() => {
     for (const file of ["index.html", "app.mjs", "engine-host.mjs", "engine.wasm"]) {
         assert.ok(fs.existsSync(path.join(webRoot, file)), `${file} missing in ${webRoot} (run make web)`)
     }
-    ;({ server, baseUrl } = await startServer(webRoot))
-    browser = await launchBrowser()
 })
-
-after(async () => {
-    if (browser) await browser.close()
-    if (server && server.exitCode === null) server.kill("SIGTERM")
-})
-
-const openPage = (viewport, init) => helpers.openPage(browser, baseUrl, viewport, init)
 
 test("plays against the engine by click and by drag, then takes back and flips", async () => {
     const { page, problems } = await openPage()
