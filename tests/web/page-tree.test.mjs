@@ -66,7 +66,17 @@ test("analysis: a move off the line starts a variation; the main line stays thro
     await page.waitForSelector("#moves li.variation")
     assert.deepEqual(await moveList(page), branched)
 
-    await page.click("#export-pgn")
+    // The analysis running after the reload moves the layout about: in
+    // Firefox a click can land where the button stood a moment before.
+    for (let attempt = 1; ; attempt++) {
+        await page.click("#export-pgn")
+        try {
+            await page.waitForFunction(() => document.getElementById("pgn-output").value !== "", undefined, { timeout: 2000 })
+            break
+        } catch (error) {
+            if (attempt === 5) throw error
+        }
+    }
     const pgn = await page.inputValue("#pgn-output")
     assert.match(pgn, /4\. Ba4 \( 4\. Bxc6 \) 4\.\.\. Nf6/)
     await loadPgn(page, pgn)
