@@ -146,8 +146,10 @@ for arch in x86-64 x86-64-v3; do
 done
 
 echo "== the licence in every artefact"
-tar -tzf "dist/vorel-$version.tgz" | grep -qx 'package/LICENSE' || fail "the npm package has no LICENSE"
-tar -tzf dist/engine-web.tar.gz | grep -qx 'engine-web/COPYING' || fail "engine-web.tar.gz has no COPYING"
+# grep reads the whole listing: one that quit at the first match would end
+# tar with a broken pipe, which pipefail takes for a failure.
+tar -tzf "dist/vorel-$version.tgz" | grep -x 'package/LICENSE' >/dev/null || fail "the npm package has no LICENSE"
+tar -tzf dist/engine-web.tar.gz | grep -x 'engine-web/COPYING' >/dev/null || fail "engine-web.tar.gz has no COPYING"
 unzip -p "$zip" "vorel-$version-windows/COPYING.txt" | tr -d '\r' | cmp -s - COPYING || fail "the zip's COPYING.txt is not the licence"
 
 echo "== the npm package, installed offline in a scratch project"
