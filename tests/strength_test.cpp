@@ -84,9 +84,17 @@ TEST(StrengthPlan, DrawFollowsTheWeightsOfTheLines) {
 }
 
 TEST(StrengthPlan, DrawEdges) {
-  // No temperature, or one line: the best line, and no random number used.
+  // No temperature, or one line: the best line, and no random number used,
+  // so the draws of a seeded game after it stay as they were.
   EXPECT_EQ(Draw_Counts(Lines_Scored({10, 10, 10}), 0, 100, 1)[0], 100);
   EXPECT_EQ(Draw_Counts(Lines_Scored({10}), 20, 100, 1)[0], 100);
+  Seed_Random(5);
+  const uint64_t first = Next_Random();
+  Seed_Random(5);
+  const std::vector<T_RootMove> three = Lines_Scored({10, 5, 0});
+  Pick_Line(three.data(), 3, 0);
+  Pick_Line(three.data(), 1, 20);
+  EXPECT_EQ(Next_Random(), first);
   // A mate ahead of the rest: the gap gives a weight of 0, never an overflow.
   EXPECT_EQ(Draw_Counts(Lines_Scored({MATE_SCORE - 3 * MATE_PLY_STEP, 50, 40}), 50, 1000, 1)[0], 1000);
   // Only the first four lines are drawn among, however many there are.
