@@ -124,6 +124,10 @@ test("FEN: fewer fields completed, castling rights kept only with their rook, im
         ["r3k2r/8/8/8/8/8/8/R3K2R", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", /completed/],
         ["r3k3/8/8/8/8/8/3Q4/4K3 b", "r3k3/8/8/8/8/8/3Q4/4K3 b q - 0 1", /completed/],
         ["r3k3/8/8/8/8/8/3Q4/4K3 w KQq - 0 1", "r3k3/8/8/8/8/8/3Q4/4K3 w q - 0 1", /castling rights KQq became q/],
+        // The engine castles only with the king on e1 or e8.
+        ["4k3/8/8/8/8/8/8/RK5R", "4k3/8/8/8/8/8/8/RK5R w - - 0 1", /completed/],
+        ["5k2/8/8/8/8/8/8/5K1R w K - 0 1", "5k2/8/8/8/8/8/8/5K1R w - - 0 1", /castling rights K became -/],
+        ["r3k2r/8/8/8/8/8/8/R3K2R w QkKq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", null],
         ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", null],
         ["k7/8/8/8/8/8/8/R6K w - - 0 1", /side not to move is in check/],
         ["8/8/8/8/8/8/8/8 w - - 0 1", /empty/],
