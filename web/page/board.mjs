@@ -5,29 +5,106 @@ import { Chessboard, COLOR, INPUT_EVENT_TYPE, BORDER_TYPE } from "cm-chessboard/
 import { Markers, MARKER_TYPE } from "cm-chessboard/src/extensions/markers/Markers.js"
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from "cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js"
 import { Arrows } from "cm-chessboard/src/extensions/arrows/Arrows.js"
+import { Svg } from "cm-chessboard/src/lib/Svg.js"
 
 const LAST_MOVE = { class: "marker-last-move", slice: "markerSquare" }
 const CHECK = { class: "marker-check", slice: "markerCircleFilled" }
 
-// One arrow type a line rank (line 1 first), and one for a hint. `scale`
-// thins the arrow: line 1 is drawn boldest.
+// One arrow type a line rank (line 1 first), and one for a hint. Each line
+// has its own colour and number (the number is drawn on the arrow), and
+// `width` (a share of a square) thins the lower lines: line 1 is boldest.
 export const LINE_ARROWS = [
-    { class: "arrow-line-1", scale: 1.25 },
-    { class: "arrow-line-2", scale: 0.85 },
-    { class: "arrow-line-3", scale: 0.7 },
-    { class: "arrow-line-4", scale: 0.6 },
-    { class: "arrow-line-5", scale: 0.5 },
+    { class: "arrow-line-1", line: 1, width: 0.2, label: "1" },
+    { class: "arrow-line-2", line: 2, width: 0.16, label: "2" },
+    { class: "arrow-line-3", line: 3, width: 0.14, label: "3" },
+    { class: "arrow-line-4", line: 4, width: 0.12, label: "4" },
+    { class: "arrow-line-5", line: 5, width: 0.11, label: "5" },
 ]
-export const HINT_ARROW = { class: "arrow-hint", scale: 1 }
+export const HINT_ARROW = { class: "arrow-hint", line: 0, width: 0.18 }
 
-// The board's arrow extension, with each arrow's width scaled by its type.
+// Where an arrow starts and ends, in shares of a square: it leaves its
+// square's centre by TAIL (so that two arrows from one square in opposite
+// directions, Nxc6 and Nde2 from d4, show a gap and two heads, not one line
+// through the knight) and stops TIP short of the target's centre. Arrows
+// from one square that point the same way (d2-d3 and d2-d4, two promotions
+// of one pawn) are drawn side by side, SPREAD apart.
+const TAIL = 0.22
+const TIP = 0.08
+const SPREAD = 0.34
+
+const gcd = (a, b) => (b === 0 ? Math.abs(a) : gcd(b, a % b))
+
+// The arrow extension of the board with our own drawing: a shaft, a head
+// whose size does not shrink with a thin shaft, and the line's number. The
+// arrows lie above the pieces (the board's top marker layer), so a head on
+// an occupied square stays in sight.
 class LineArrows extends Arrows {
-    drawArrow(arrow) {
-        super.drawArrow(arrow)
-        const line = this.arrowGroup.lastChild?.querySelector("line")
-        if (line && arrow.type.scale) {
-            line.setAttribute("stroke-width", `${parseFloat(line.getAttribute("stroke-width")) * arrow.type.scale}px`)
+    onRedrawBoard() {
+        const group = this.arrowGroup
+        while (group.firstChild) group.removeChild(group.firstChild)
+        const view = this.chessboard.view
+        const size = Math.min(view.squareWidth, view.squareHeight)
+        const centre = (square) => {
+            const p = view.squareToPoint(square)
+            return { x: p.x + view.squareWidth / 2, y: p.y + view.squareHeight / 2 }
         }
+        // Bundles of arrows from one square in one direction, in line order.
+        const bundles = new Map()
+        for (const arrow of this.arrows) {
+            const df = arrow.to.charCodeAt(0) - arrow.from.charCodeAt(0)
+            const dr = arrow.to.charCodeAt(1) - arrow.from.charCodeAt(1)
+            const g = gcd(df, dr) || 1
+            const key = `${arrow.from}:${df / g},${dr / g}`
+            if (!bundles.has(key)) bundles.set(key, [])
+            bundles.get(key).push(arrow)
+        }
+        const sideways = new Map()
+        for (const bundle of bundles.values()) {
+            bundle.sort((a, b) => (a.type.line ?? 0) - (b.type.line ?? 0))
+            bundle.forEach((arrow, i) => sideways.set(arrow, (i - (bundle.length - 1) / 2) * SPREAD * size))
+        }
+        // The lowest line first, so that line 1 lies on top.
+        const order = [...this.arrows].sort((a, b) => (b.type.line ?? 0) - (a.type.line ?? 0))
+        for (const arrow of order) this.drawOne(arrow, centre(arrow.from), centre(arrow.to), sideways.get(arrow), size)
+    }
+
+    drawOne(arrow, from, to, offset, size) {
+        const len = Math.hypot(to.x - from.x, to.y - from.y) || 1
+        const u = { x: (to.x - from.x) / len, y: (to.y - from.y) / len }
+        const n = { x: -u.y, y: u.x }
+        const at = (p, along, across = 0) => ({ x: p.x + u.x * along + n.x * across, y: p.y + u.y * along + n.y * across })
+        const start = at(from, 0, offset)
+        const width = (arrow.type.width ?? 0.15) * size
+        const headLength = Math.max(0.3 * size, 1.5 * width)
+        const headHalf = Math.max(0.17 * size, 1.2 * width)
+        const tail = at(start, TAIL * size)
+        const tip = at(start, len - TIP * size)
+        const base = at(start, len - TIP * size - headLength)
+        const g = Svg.addElement(this.arrowGroup, "g", {
+            class: `arrow ${arrow.type.class}`,
+            "data-arrow": arrow.from + arrow.to,
+        })
+        // The shaft runs a little under the head, so that no seam shows.
+        const shaftEnd = at(base, 0.05 * size)
+        Svg.addElement(g, "line", {
+            class: "arrow-line",
+            x1: tail.x, y1: tail.y, x2: shaftEnd.x, y2: shaftEnd.y,
+            "stroke-width": `${width}px`,
+        })
+        const corners = [at(base, 0, headHalf), tip, at(base, 0, -headHalf)]
+        Svg.addElement(g, "polygon", {
+            class: "arrow-head",
+            points: corners.map((p) => `${p.x.toFixed(2)},${p.y.toFixed(2)}`).join(" "),
+        })
+        if (!arrow.type.label) return
+        const shaft = Math.hypot(base.x - tail.x, base.y - tail.y)
+        const mid = at(tail, shaft / 2)
+        const label = Svg.addElement(g, "g", { class: "arrow-label" })
+        Svg.addElement(label, "circle", { cx: mid.x, cy: mid.y, r: 0.13 * size })
+        const text = Svg.addElement(label, "text", {
+            x: mid.x, y: mid.y, "text-anchor": "middle", "dominant-baseline": "central", "font-size": 0.19 * size,
+        })
+        text.textContent = arrow.type.label
     }
 }
 
@@ -40,7 +117,7 @@ export function createBoard(element, fen, orientation) {
         extensions: [
             { class: Markers, props: { autoMarkers: MARKER_TYPE.frame } },
             { class: PromotionDialog },
-            { class: LineArrows, props: { headSize: 5 } },
+            { class: LineArrows },
         ],
     })
 }
@@ -65,8 +142,7 @@ export function showArrows(board, arrows) {
     if (board.arrowKey === key) return
     board.arrowKey = key
     board.removeArrows()
-    // Drawn last to first, so that line 1 lies on top.
-    for (const a of [...arrows].reverse()) board.addArrow(a.type, a.uci.slice(0, 2), a.uci.slice(2, 4))
+    for (const a of arrows) board.addArrow(a.type, a.uci.slice(0, 2), a.uci.slice(2, 4))
 }
 
 export function setOrientation(board, orientation) {
