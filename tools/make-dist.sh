@@ -6,7 +6,8 @@
 #    two dynamically linked builds), checked by lintian;
 #  - vorel-<version>-windows.zip: the two .exe files and README.txt;
 #  - vorel-<version>.tgz: the npm package of the WebAssembly engine
-#    (web/npm/ with the engine's bridge from web/engine/);
+#    (web/npm/ with the engine's bridge and client from web/engine/, the
+#    page's FEN reading and isolate.js, and chessops bundled);
 #  - the browser build (engine-web.tar.gz);
 #  - README.txt on which to pick, and SHA256SUMS over all of them.
 # Every binary is checked by the bench node total it gives through UCI: the
@@ -123,20 +124,10 @@ sed -e "s/@VERSION@/$version/" -e 's/$/\r/' tools/packaging/windows/README.txt >
 sed -e 's/$/\r/' COPYING > "$work/zip/$zipped/COPYING.txt"
 (cd "$work/zip" && zip -qrX "../../dist/$zipped.zip" "$zipped")
 
-# The npm package: its own files, the engine's bridge as it is, and the
-# WebAssembly engine; the version from VERSION.
+# The npm package (tools/assemble-npm.mjs lists what goes in it, chessops
+# bundled), the version from VERSION.
 package="$work/npm"
-rm -rf "$package" && mkdir -p "$package"
-cp web/npm/index.mjs web/npm/README.md "$package/"
-cp COPYING "$package/LICENSE"  # npm packs a LICENSE file whatever "files" lists
-for f in engine-host.mjs engine-cli.mjs engine-worker.js ring.mjs uci.mjs; do cp "web/engine/$f" "$package/"; done
-cp "$work/wasm/engine.js" "$work/wasm/engine.wasm" "$package/"
-chmod 644 "$package"/*
-chmod 755 "$package/engine-cli.mjs"
-node -e 'const [from, to, version] = process.argv.slice(1), fs = require("fs");
-  const { name, ...rest } = JSON.parse(fs.readFileSync(from, "utf8"));
-  fs.writeFileSync(to, JSON.stringify({ name, version, ...rest }, null, 2) + "\n");' \
-  web/npm/package.json "$package/package.json" "$version"
+node tools/assemble-npm.mjs "$package" "$work/wasm" "$version" >/dev/null
 (cd "$package" && npm pack --silent --pack-destination ../../dist >/dev/null)
 
 cat > dist/README.txt <<TEXT

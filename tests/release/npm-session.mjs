@@ -41,6 +41,9 @@ const refused = [
   [() => engine.analyse('startpos', { depth: 1, lines: 257 }), /lines must be/],
   [() => engine.analyse('startpos', { depth: 1, lines: 1.5 }), /lines must be/],
   [() => engine.bestMove('startpos', { depth: -3 }), /depth must be a whole number/],
+  [() => engine.bestMove('startpos', { depth: 256 }), /depth must be a whole number from 1 to 50/],
+  [() => engine.analyse('r3k3/8/8/8/8/8/3Q4/4K3 w KQq - 0 1', { depth: 1 }), /bad FEN .*castling rights KQ without/],
+  [() => engine.analyse('k7/8/8/8/8/8/8/R6K w - - 0 1', { depth: 1 }), /bad FEN .*side not to move is in check/],
 ];
 for (const [call, message] of refused) {
   await assert.rejects(call, message);

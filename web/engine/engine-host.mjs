@@ -22,10 +22,17 @@ const nodeModules = isNode
   ? { threads: await import('node:worker_threads'), fs: await import('node:fs'), url: await import('node:url') }
   : null;
 
+// Why the engine cannot run in a page that is not cross-origin isolated, and
+// what mends it: its input is memory shared with the worker.
+export const NOT_ISOLATED = 'this page is not cross-origin isolated, so it has no shared memory (SharedArrayBuffer), ' +
+  'which the engine needs: serve it with the headers Cross-Origin-Opener-Policy: same-origin and ' +
+  'Cross-Origin-Embedder-Policy: require-corp, or load isolate.js as the page\'s first script';
+
 const encoder = new TextEncoder();
 const decoder = new TextDecoder('windows-1251');
 
 export function startEngine({ onLine, onBytes, onExit, onError, onLog, baseUrl, version, args = [] } = {}) {
+  if (typeof SharedArrayBuffer !== 'function') throw new Error(NOT_ISOLATED);
   const base = new URL('.', baseUrl ?? import.meta.url);
   const ring = createRingBuffer();
   const input = new InputRingWriter(ring);

@@ -1,11 +1,11 @@
 // Assembles the browser build in one output folder, the only place that
 // lists what goes there:
 //   node web/server/assemble.mjs <outDir> <wasmBuildDir>
-// the page (every file of web/page/ but its notes), the engine's bridge
-// (web/engine/), the static server, engine.js and engine.wasm from the
-// emscripten build, and the library files the page loads. The page has no
-// bundler: index.html maps the bare module names to the copies under lib/
-// with an import map.
+// the page (every file of web/page/ but its notes), the engine's bridge and
+// client (web/engine/, shared with the npm package), the static server,
+// engine.js and engine.wasm from the emscripten build, and the library
+// files the page loads. The page has no bundler: index.html maps the bare
+// module names to the copies under lib/ with an import map.
 import crypto from "node:crypto"
 import fs from "node:fs"
 import path from "node:path"
@@ -35,6 +35,7 @@ const FILES = [
     [path.join(web, "engine", "engine-host.mjs"), "engine-host.mjs"],
     [path.join(web, "engine", "engine-worker.js"), "engine-worker.js"],
     [path.join(web, "engine", "uci.mjs"), "uci.mjs"],
+    [path.join(web, "engine", "engine-client.mjs"), "engine-client.mjs"],
     [path.join(web, "engine", "engine-cli.mjs"), "engine-cli.mjs", true],
     [path.join(wasmDir, "engine.js"), "engine.js"],
     [path.join(wasmDir, "engine.wasm"), "engine.wasm"],

@@ -1,7 +1,10 @@
-// Drives the engine worker over UCI for the page: start-up handshake, one
-// search at a time, stop-and-wait before the next position, options sent
-// between searches, and a bounded restart when the worker dies.
-import { startEngine } from "./engine-host.mjs"
+// The one client of the engine, for the page and for the npm package: it
+// drives the engine's worker over UCI (start-up handshake, one search at a
+// time, stop-and-wait before the next position, options sent between
+// searches) and restarts a worker that dies, a bounded number of times.
+// It knows nothing of a board or a page: a search is a position, a "go"
+// line and callbacks.
+import { NOT_ISOLATED, startEngine } from "./engine-host.mjs"
 import { parseBestmove, parseInfo } from "./uci.mjs"
 
 // Deaths in a row, with no search completed between them, after which the
@@ -10,20 +13,62 @@ export const MAX_RESTARTS = 3
 // A search that was running when the worker died twice is not sent again.
 const MAX_SEARCH_FAILURES = 2
 
+// The engine's own bounds on a search: it never goes deeper than 50 plies
+// (a larger depth would be read modulo 256 and search far less), and its
+// numbers are 64-bit, which JavaScript's whole numbers stay within up to
+// Number.MAX_SAFE_INTEGER.
+export const MAX_DEPTH = 50
+const LARGEST = Number.MAX_SAFE_INTEGER
+
 // The engine needs memory shared between the page and its worker, which a
 // browser gives only to a cross-origin isolated page.
+export { NOT_ISOLATED }
 export function canShareMemory() {
     return typeof SharedArrayBuffer === "function" && globalThis.crossOriginIsolated !== false
+}
+
+// The "go" line of a search's limits, or an Error saying which limit the
+// engine cannot take: depth 1 to 50; movetime (ms), nodes and movestogo
+// whole numbers from 1; wtime, btime, winc, binc (ms) whole numbers from 0.
+// No limit at all is "go infinite", which runs until stopped.
+const LIMITS = [
+    ["depth", 1, MAX_DEPTH],
+    ["movetime", 1, LARGEST],
+    ["nodes", 1, LARGEST],
+    ["wtime", 0, LARGEST],
+    ["btime", 0, LARGEST],
+    ["winc", 0, LARGEST],
+    ["binc", 0, LARGEST],
+    ["movestogo", 1, LARGEST],
+]
+export function goLine(limits = {}) {
+    const words = ["go"]
+    for (const [name, low, high] of LIMITS) {
+        const value = limits[name]
+        if (value === undefined) continue
+        if (!Number.isInteger(value) || value < low || value > high) {
+            const range = high === LARGEST ? `a whole number from ${low}` : `a whole number from ${low} to ${high}`
+            throw new Error(`${name} must be ${range}, not ${typeof value === "string" ? JSON.stringify(value) : value}`)
+        }
+        words.push(name, value)
+    }
+    if (words.length === 1) words.push("infinite")
+    return words.join(" ")
 }
 
 export class EngineClient {
     // onState(state, detail): "loading" | "ready" | "thinking" | "crashed" | "stopped"
     // onDropped(request, reason): a search given up after repeated deaths
     // onSend(line) / onLine(line): every line to and from the engine
-    constructor({ options = {}, version, onState = () => {}, onLine = () => {}, onSend = () => {}, onDropped = () => {}, onLog = () => {} } = {}) {
+    // maxRestarts: deaths in a row after which the engine stays stopped (0:
+    // the first failure, a failed start included, is final)
+    // baseUrl, version: where the engine's files are, and the build's id
+    constructor({ options = {}, version, baseUrl, maxRestarts = MAX_RESTARTS, onState = () => {}, onLine = () => {}, onSend = () => {}, onDropped = () => {}, onLog = () => {} } = {}) {
         this.options = {} // name -> value wanted for every search
         for (const [name, value] of Object.entries(options)) this.options[name] = String(value)
         this.version = version
+        this.baseUrl = baseUrl
+        this.maxRestarts = maxRestarts
         this.hooks = { onState, onLine, onSend, onDropped, onLog }
         this.engine = null
         this.state = "loading"
@@ -34,9 +79,11 @@ export class EngineClient {
         this.newGame = true
         this.generation = 0
         this.crashes = 0
+        this.quitting = null // { resolve } once quit() was called
     }
 
     start() {
+        if (this.quitting) return
         const generation = ++this.generation
         this.setState("loading")
         this.ready = false
@@ -46,20 +93,21 @@ export class EngineClient {
         this.handshake = "uci"
         if (!canShareMemory()) {
             // Nothing a restart could mend: the page is not isolated.
-            this.setState("stopped", "this page is not cross-origin isolated, so it has no shared memory")
+            this.stopForGood(NOT_ISOLATED)
             return
         }
         let engine
         try {
             engine = startEngine({
                 version: this.version,
+                baseUrl: this.baseUrl,
                 onLine: (line) => generation === this.generation && this.onLine(line),
-                onExit: (status) => generation === this.generation && this.onDeath(`the engine exited (status ${status})`),
+                onExit: (status) => generation === this.generation && this.onExit(status),
                 onError: (message) => generation === this.generation && this.onDeath(message || "the worker failed"),
                 onLog: (message) => this.hooks.onLog(message),
             })
         } catch (e) {
-            this.onDeath(e.message)
+            this.onDeath(`the engine failed to load: ${e && e.message ? e.message : e}`)
             return
         }
         this.engine = engine
@@ -75,15 +123,61 @@ export class EngineClient {
         this.start()
     }
 
+    // Ends the engine with "quit"; resolves with its exit status (null when
+    // it was not running). Nothing is started again after it.
+    quit() {
+        if (this.quitting) return this.quitting.promise
+        let resolve
+        const promise = new Promise((r) => { resolve = r })
+        this.quitting = { promise, resolve }
+        if (this.engine) this.send("quit")
+        else {
+            this.stopForGood("the engine has quit")
+            resolve(null)
+        }
+        return promise
+    }
+
     send(line) {
         if (!this.engine) return
         this.hooks.onSend(line)
         this.engine.send(line)
     }
 
+    // A raw command of the caller's. An option it sets is sent again before
+    // the next search that wants another value.
+    sendRaw(line) {
+        const option = /^\s*setoption\s+name\s+(.+?)(?:\s+value\b|\s*$)/i.exec(line)
+        if (option) delete this.sent[option[1]]
+        this.send(line)
+    }
+
     setState(state, detail) {
         this.state = state
         this.hooks.onState(state, detail)
+    }
+
+    onExit(status) {
+        if (!this.quitting) {
+            this.onDeath(`the engine exited (status ${status})`)
+            return
+        }
+        this.generation++
+        this.engine = null
+        this.ready = false
+        this.stopForGood("the engine has quit")
+        this.quitting.resolve(status)
+    }
+
+    // The engine is left stopped: every search it held is given up, through
+    // its onError(error, search). A page's search without onError stays
+    // waiting for a restart(); after quit() nothing waits.
+    stopForGood(reason) {
+        const held = [this.current, this.pending].filter((s) => s && !s.cancelled)
+        this.current = null
+        if (this.quitting) this.pending = null
+        this.setState("stopped", reason)
+        for (const search of held) search.onError?.(new Error(reason), search)
     }
 
     onDeath(reason) {
@@ -105,10 +199,17 @@ export class EngineClient {
         }
         this.crashes++
         this.newGame = true
-        const stopped = this.crashes > MAX_RESTARTS
-        this.setState(stopped ? "stopped" : "crashed", reason)
-        if (dropped) this.hooks.onDropped(dropped, reason)
-        if (stopped) return
+        const stopped = !!this.quitting || this.crashes > this.maxRestarts
+        if (stopped) this.stopForGood(reason)
+        else this.setState("crashed", reason)
+        if (dropped) {
+            this.hooks.onDropped(dropped, reason)
+            dropped.onError?.(new Error(reason), dropped)
+        }
+        if (stopped) {
+            if (this.quitting) this.quitting.resolve(null)
+            return
+        }
         // A worker that keeps dying is restarted after a growing pause.
         const delay = Math.min(5000, 200 * this.crashes)
         setTimeout(() => this.start(), delay)
@@ -139,7 +240,8 @@ export class EngineClient {
             this.stopSent = false
             // Only a finished search shows that this engine works.
             this.crashes = 0
-            if (search && !search.cancelled && search.onBest) search.onBest(best, search)
+            const ponder = / ponder (\S+)/.exec(line)
+            if (search && !search.cancelled && search.onBest) search.onBest(best, search, ponder ? ponder[1] : undefined)
             if (!this.current) this.next()
             return
         }
@@ -152,8 +254,10 @@ export class EngineClient {
 
     // Starts a search: {startFen, moves: [uci], fen (searched position),
     // go: "go ...", options: {name: value} for this search only, onInfo,
-    // onBest}. A running search is stopped first and its answer dropped;
-    // only the newest request is kept waiting.
+    // onBest(bestmove, search, ponder), onError(error, search) when it will
+    // never end with a best move (the engine stopped for good, or the
+    // search killed it twice)}. A running search is stopped first and its
+    // answer dropped; only the newest request is kept waiting.
     search(request) {
         this.pending = request
         this.interrupt()

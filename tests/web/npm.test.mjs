@@ -1,0 +1,190 @@
+// The npm package as its users meet it: assembled from this tree and the
+// WebAssembly engine of build-web (or WEB_ROOT) by tools/assemble-npm.mjs,
+// packed, installed offline in a scratch project, and used there by Node.js
+// processes and by a page in headless Chromium on a host without the
+// isolation headers.
+import { test, before, after } from "node:test"
+import assert from "node:assert/strict"
+import { execFileSync, spawn } from "node:child_process"
+import fs from "node:fs"
+import os from "node:os"
+import path from "node:path"
+import { pathToFileURL } from "node:url"
+import { launchChromium, repo, slowFactor, startServer, webRoot } from "./harness.mjs"
+
+const timeout = 120000 * slowFactor
+let scratch, app, vorel
+
+before(async () => {
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), "npm-test-"))
+    const folder = path.join(scratch, "package")
+    execFileSync(process.execPath, [path.join(repo, "tools", "assemble-npm.mjs"), folder, webRoot, "0.0.0-test"], { stdio: "ignore" })
+    execFileSync("npm", ["pack", "--silent", "--pack-destination", scratch], { cwd: folder, stdio: "ignore" })
+    app = path.join(scratch, "app")
+    fs.mkdirSync(app)
+    fs.writeFileSync(path.join(app, "package.json"), '{ "name": "scratch", "private": true }\n')
+    execFileSync("npm", ["install", "--offline", "--no-audit", "--no-fund", path.join(scratch, "vorel-0.0.0-test.tgz")], { cwd: app, stdio: "ignore" })
+    vorel = await import(pathToFileURL(path.join(app, "node_modules", "vorel", "index.mjs")))
+})
+
+after(() => {
+    if (scratch) fs.rmSync(scratch, { recursive: true, force: true })
+})
+
+// Runs `source` as a module of the scratch project with Node.js: resolves
+// with its exit code and output.
+let scripts = 0
+function runInApp(source) {
+    const file = path.join(app, `script-${++scripts}.mjs`)
+    fs.writeFileSync(file, source)
+    const child = spawn(process.execPath, [file], { cwd: app })
+    let stdout = "", stderr = ""
+    child.stdout.on("data", (d) => { stdout += d })
+    child.stderr.on("data", (d) => { stderr += d })
+    return new Promise((resolve) => child.on("close", (code) => resolve({ code, stdout, stderr })))
+}
+
+test("an engine that cannot start rejects the promises its caller holds, and Node.js lives on", { timeout }, async () => {
+    // Two ways to fail: no engine files at all (the host throws at once),
+    // and an engine.wasm that is not WebAssembly (the worker fails later).
+    const broken = path.join(scratch, "broken")
+    fs.mkdirSync(broken)
+    for (const f of ["engine-worker.js", "engine.js"]) fs.copyFileSync(path.join(app, "node_modules", "vorel", f), path.join(broken, f))
+    fs.writeFileSync(path.join(broken, "engine.wasm"), "not WebAssembly")
+    const fixtures = [
+        ["no engine files", pathToFileURL(path.join(scratch, "nowhere") + "/").href, /no such file/],
+        ["a broken engine.wasm", pathToFileURL(broken + "/").href, /could not start/],
+    ]
+    // What a caller does, and how many messages it catches (and prints,
+    // one a line) with each fixture. An engine that failed at once refuses
+    // the search, so stop() has none to stop.
+    const uses = [
+        ["createEngine, caught", `try { await createEngine({ baseUrl }) } catch (e) { console.log(e.message) }`, [1, 1]],
+        ["new Engine() alone", `new Engine({ baseUrl })`, [0, 0]],
+        ["a search asked for at once, caught", `const engine = new Engine({ baseUrl })
+            await engine.analyse("startpos", { depth: 2 }).catch((e) => console.log(e.message))`, [1, 1]],
+        ["a search and stop, both caught", `const engine = new Engine({ baseUrl })
+            const search = engine.analyse("startpos").catch((e) => console.log(e.message))
+            await engine.stop().catch((e) => console.log(e.message))
+            await search`, [1, 2]],
+    ]
+    for (const [k, [fixture, baseUrl, why]] of fixtures.entries()) {
+        for (const [use, code, counts] of uses) {
+            const caught = counts[k]
+            const run = await runInApp(`import { createEngine, Engine } from "vorel"\nconst baseUrl = ${JSON.stringify(baseUrl)}\n${code}\n`)
+            const what = `${fixture}, ${use}: ${run.stderr}`
+            assert.equal(run.code, 0, what)
+            assert.doesNotMatch(run.stderr, /unhandled|Error/i, what)
+            const messages = run.stdout.split("\n").filter(Boolean)
+            assert.equal(messages.length, caught, what)
+            for (const message of messages) assert.match(message, why, what)
+        }
+    }
+})
+
+test("limits the engine cannot take are refused with the reason, and the engine answers after each", { timeout }, async () => {
+    const engine = await vorel.createEngine()
+    try {
+        const refused = [
+            // The engine searches no deeper than 50; 256 would be read as 0
+            // and search one ply.
+            [{ depth: 256 }, /depth must be a whole number from 1 to 50, not 256/],
+            [{ depth: 51 }, /depth must be a whole number from 1 to 50/],
+            [{ depth: 0 }, /depth must be/],
+            [{ depth: 2.5 }, /depth must be/],
+            [{ depth: "8" }, /depth must be a whole number from 1 to 50, not "8"/],
+            [{ movetime: 0 }, /movetime must be a whole number from 1/],
+            [{ movetime: Infinity }, /movetime must be/],
+            [{ nodes: 2 ** 64 }, /nodes must be a whole number from 1/],
+            [{ nodes: NaN }, /nodes must be/],
+            [{ dpeth: 5 }, /no search limit dpeth/],
+        ]
+        for (const [limits, why] of refused) {
+            await assert.rejects(engine.analyse("startpos", limits), why, JSON.stringify(limits))
+            assert.match(await engine.bestMove("startpos", { depth: 1 }), /^[a-h][1-8][a-h][1-8]$/)
+        }
+        // The largest depth is taken, and runs until stopped.
+        const deepest = engine.analyse("startpos", { depth: 50 })
+        await new Promise((resolve) => setTimeout(resolve, 200))
+        const stopped = await engine.stop()
+        assert.equal(stopped, await deepest)
+        assert.ok(stopped.lines[0].depth >= 1)
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("FENs: impossible setups refused with the reason; fewer fields completed as the page completes them", { timeout }, async () => {
+    const engine = await vorel.createEngine()
+    try {
+        const refused = [
+            ["r3k3/8/8/8/8/8/3Q4/4K3 w KQq - 0 1", /castling rights KQ without their king and rook on their home squares/],
+            ["4k3/8/8/8/8/8/8/RK5R w K - 0 1", /castling right K without its king and rook/],
+            ["k7/8/8/8/8/8/8/R6K w - - 0 1", /the side not to move is in check/],
+            ["P6k/8/8/8/8/8/8/K7 w - - 0 1", /a pawn stands on the first or last rank/],
+            ["k7/8/8/8/8/2QQQQQQ/8/QQQQ3K b - - 0 1", /White has more pieces than promotions could give/],
+            ["8/8/8/8/8/8/8/K7 w - - 0 1", /one black king/],
+            ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", /side to move/],
+        ]
+        for (const [fen, why] of refused) {
+            await assert.rejects(engine.analyse(fen, { depth: 1 }), (e) => e.message.startsWith(`bad FEN "${fen}": `) && why.test(e.message), fen)
+        }
+        const completed = [
+            ["6k1/8/6K1/8/8/8/8/R7", "6k1/8/6K1/8/8/8/8/R7 w - - 0 1"],
+            ["r3k2r/8/8/8/8/8/8/R3K2R", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"],
+            ["r3k2r/8/8/8/8/8/8/1R2K2R b", "r3k2r/8/8/8/8/8/8/1R2K2R b Kkq - 0 1"],
+            ["r3k2r/8/8/8/8/8/8/R3K2R w Qk", "r3k2r/8/8/8/8/8/8/R3K2R w Qk - 0 1"],
+            ["4k3/8/8/8/8/8/8/RK5R", "4k3/8/8/8/8/8/8/RK5R w - - 0 1"],
+        ]
+        for (const [fen, full] of completed) assert.equal(vorel.checkedFen(fen), full, fen)
+        // The board alone is searched with White to move: the mate in one.
+        assert.equal(await engine.bestMove("6k1/8/6K1/8/8/8/8/R7", { depth: 3 }), "a1a8")
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("in a page on a host without the isolation headers: a plain reason, and the package's isolate.js mends it", { timeout }, async () => {
+    fs.copyFileSync(path.join(app, "node_modules", "vorel", "isolate.js"), path.join(app, "isolate.js"))
+    const importMap = JSON.stringify({
+        imports: {
+            vorel: "/node_modules/vorel/index.mjs",
+            chessops: "/node_modules/vorel/node_modules/chessops/dist/esm/index.js",
+            "@badrap/result": "/node_modules/vorel/node_modules/@badrap/result/dist/mjs/index.mjs",
+        },
+    })
+    const pageWith = (head) => `<!doctype html><meta charset="utf-8">${head}
+<script type="importmap">${importMap}</script>
+<script type="module">
+  import { createEngine } from "vorel"
+  if (window.pageIsolation?.state !== "reloading") {
+    try {
+      const engine = await createEngine()
+      window.result = { isolated: crossOriginIsolated, bestmove: await engine.bestMove("startpos", { depth: 4 }), status: await engine.quit() }
+    } catch (e) {
+      window.result = { isolated: crossOriginIsolated, error: String(e && e.message || e) }
+    }
+  }
+</script>`
+    fs.writeFileSync(path.join(app, "bare.html"), pageWith(""))
+    fs.writeFileSync(path.join(app, "isolated.html"), pageWith('<script src="isolate.js"></script>'))
+    const { server, baseUrl } = await startServer(app, ["--plain"])
+    const browser = await launchChromium()
+    try {
+        const cases = [
+            ["bare.html", (r) => assert.match(r.error, /not cross-origin isolated.*Cross-Origin-Embedder-Policy: require-corp, or load isolate\.js/)],
+            ["isolated.html", (r) => assert.deepEqual({ ...r, bestmove: /^[a-h][1-8][a-h][1-8]$/.test(r.bestmove) }, { isolated: true, bestmove: true, status: 1 })],
+        ]
+        for (const [file, check] of cases) {
+            const page = await browser.newPage()
+            await page.goto(`${baseUrl}${file}`)
+            const result = await (await page.waitForFunction(() => window.result, null, { timeout: 60000 * slowFactor })).jsonValue()
+            console.log(`${file}: ${JSON.stringify(result)}`)
+            check(result)
+            await page.close()
+        }
+    } finally {
+        await browser.close()
+        server.kill()
+    }
+})
