@@ -97,6 +97,8 @@ test("limits the engine cannot take are refused with the reason, and the engine 
             [{ movetime: Infinity }, /movetime must be/],
             [{ nodes: 2 ** 64 }, /nodes must be a whole number from 1/],
             [{ nodes: NaN }, /nodes must be/],
+            [{ wtime: -5, btime: 1000 }, /wtime must be a whole number from 0/],
+            [{ wtime: 1000, btime: 1000, movestogo: 0 }, /movestogo must be/],
             [{ dpeth: 5 }, /no search limit dpeth/],
         ]
         for (const [limits, why] of refused) {
@@ -139,6 +141,38 @@ test("FENs: impossible setups refused with the reason; fewer fields completed as
         for (const [fen, full] of completed) assert.equal(vorel.checkedFen(fen), full, fen)
         // The board alone is searched with White to move: the mate in one.
         assert.equal(await engine.bestMove("6k1/8/6K1/8/8/8/8/R7", { depth: 3 }), "a1a8")
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("the clock manager's options reach the engine; options it cannot take are refused", { timeout }, async () => {
+    const sent = []
+    const engine = await vorel.createEngine({ options: { "Clock Manager": true, "Move Overhead": 250 }, onSend: (line) => sent.push(line) })
+    try {
+        const clock = { wtime: 3000, btime: 3000, winc: 30, binc: 30 }
+        assert.match((await engine.analyse("startpos", clock)).bestmove, /^[a-h][1-8][a-h][1-8]$/)
+        const before = (line) => sent.indexOf(line) >= 0 && sent.indexOf(line) < sent.indexOf("go wtime 3000 btime 3000 winc 30 binc 30")
+        assert.ok(before("setoption name Clock Manager value true"), sent.join("\n"))
+        assert.ok(before("setoption name Move Overhead value 250"), sent.join("\n"))
+        engine.setOption("Move Overhead", 0)
+        await engine.analyse("startpos", { depth: 1 })
+        assert.ok(sent.includes("setoption name Move Overhead value 0"), sent.join("\n"))
+
+        const refused = [
+            [{ "Move Overhead": 5001 }, /Move Overhead must be a whole number from 0 to 5000, not 5001/],
+            [{ "Move Overhead": -1 }, /Move Overhead must be/],
+            [{ "Move Overhead": "50" }, /Move Overhead must be a whole number from 0 to 5000, not "50"/],
+            [{ "Clock Manager": "true" }, /Clock Manager must be true or false/],
+            [{ Hash: 0 }, /Hash must be a whole number from 1 to 1024/],
+            [{ MultiPV: 3 }, /no option "MultiPV" \(the number of lines is the `lines` of a search\)/],
+            [{ "Clock manager": true }, /no option "Clock manager": the options are .*Clock Manager, Move Overhead/],
+        ]
+        for (const [options, why] of refused) {
+            await assert.rejects(vorel.createEngine({ options }), why, JSON.stringify(options))
+            const [[name, value]] = Object.entries(options)
+            assert.throws(() => engine.setOption(name, value), why)
+        }
     } finally {
         await engine.quit()
     }

@@ -9,7 +9,7 @@
 //   await engine.quit();
 //
 // One search at a time. A call that cannot be carried out (a FEN of an
-// impossible position, a limit the engine cannot take, a search
+// impossible position, a limit or option the engine cannot take, a search
 // already running, a call after quit) is rejected before anything reaches
 // the engine, so the engine stays as it was. An engine that fails (at
 // start-up or later) rejects the promises its caller holds, and no other.
@@ -22,11 +22,38 @@ export { startEngine, parseInfo, parseBestmove, MAX_DEPTH };
 
 export const MAX_LINES = 256;  // the engine's MultiPV range is 1 to 256
 
+// The engine's options that createEngine({ options }) and setOption take,
+// with what each accepts. MultiPV is the `lines` of a search.
+export const OPTIONS = {
+  'Hash': { type: 'spin', min: 1, max: 1024 },                // megabytes of the transposition table
+  'UCI_LimitStrength': { type: 'check' },                     // play at UCI_Elo
+  'UCI_Elo': { type: 'spin', min: 900, max: 1900 },
+  'Clock Manager': { type: 'check' },                         // spend wtime/btime by the clock, not a fixed share
+  'Move Overhead': { type: 'spin', min: 0, max: 5000 },       // ms the clock manager keeps in hand each move
+};
+
+// The option's value as the engine reads it, or an Error saying what it
+// accepts.
+function optionValue(name, value) {
+  const option = Object.hasOwn(OPTIONS, name) ? OPTIONS[name] : null;
+  if (!option) {
+    const lines = name === 'MultiPV' ? ' (the number of lines is the `lines` of a search)' : '';
+    throw new Error(`no option ${JSON.stringify(name)}${lines}: the options are ${Object.keys(OPTIONS).join(', ')}`);
+  }
+  const shown = typeof value === 'string' ? JSON.stringify(value) : String(value);
+  if (option.type === 'check') {
+    if (typeof value !== 'boolean') throw new Error(`${name} must be true or false, not ${shown}`);
+  } else if (!Number.isInteger(value) || value < option.min || value > option.max) {
+    throw new Error(`${name} must be a whole number from ${option.min} to ${option.max}, not ${shown}`);
+  }
+  return String(value);
+}
+
 // Starts an engine and resolves once it has answered "uci" and "isready";
 // rejects when it cannot start.
 // options: baseUrl (where engine.js, engine.wasm and engine-worker.js are;
 // default beside this file), onLine (every output line, raw), onSend
-// (every line sent to the engine).
+// (every line sent to the engine), options ({ name: value } of OPTIONS).
 export async function createEngine(options = {}) {
   const engine = new Engine(options);
   await engine.ready;
@@ -38,7 +65,9 @@ export class Engine {
   #search = null;  // the running search: { done } (its result's promise)
   #ended = null;   // why no call can be made any more
 
-  constructor({ baseUrl, onLine, onSend } = {}) {
+  constructor({ baseUrl, onLine, onSend, options = {} } = {}) {
+    const wanted = {};
+    for (const [name, value] of Object.entries(options)) wanted[name] = optionValue(name, value);
     let started, failed;
     // Resolves once the engine answered; a failed start rejects it, and
     // reaches only a caller that awaits it.
@@ -46,6 +75,7 @@ export class Engine {
     this.ready.catch(() => {});
     this.#client = new EngineClient({
       baseUrl,
+      options: wanted,
       maxRestarts: 0,  // a program is told of a failure, not given a new engine
       onLine: (line) => onLine?.(line),
       onSend: (line) => onSend?.(line),
@@ -62,8 +92,9 @@ export class Engine {
   // Searches `fen` ("startpos" or a FEN) and resolves with
   // { bestmove, ponder, lines }, lines holding the last report of each line
   // ({ multipv, depth, seldepth, score: {cp} or {mate}, nodes, nps, time,
-  // pv }). limits: depth (1 to 50), movetime (ms) or nodes; none of them
-  // searches until stop(). lines: how many best lines (1 to 256). onInfo(info): every
+  // pv }). limits: depth (1 to 50), movetime (ms), nodes, or a clock
+  // (wtime, btime, winc, binc in ms, movestogo); none of them searches
+  // until stop(). lines: how many best lines (1 to 256). onInfo(info): every
   // report.
   async analyse(fen, { lines = 1, onInfo, ...limits } = {}) {
     this.#usable();
@@ -71,7 +102,7 @@ export class Engine {
     const startFen = fen === 'startpos' ? null : checkedFen(fen);
     if (!Number.isInteger(lines) || lines < 1 || lines > MAX_LINES)
       throw new Error(`lines must be a whole number from 1 to ${MAX_LINES}, not ${lines}`);
-    const known = ['depth', 'movetime', 'nodes'];
+    const known = ['depth', 'movetime', 'nodes', 'wtime', 'btime', 'winc', 'binc', 'movestogo'];
     const unknown = Object.keys(limits).filter((name) => !known.includes(name));
     if (unknown.length) throw new Error(`no search limit ${unknown.join(', ')}: the limits are ${known.join(', ')}`);
     const go = goLine(limits);
@@ -116,6 +147,13 @@ export class Engine {
     if (!search) return Promise.resolve(null);
     this.#client.stop();
     return search.done;
+  }
+
+  // An option (one of OPTIONS) for every later search; sent to the engine
+  // before the next one.
+  setOption(name, value) {
+    this.#usable();
+    this.#client.setOption(name, optionValue(name, value));
   }
 
   // Ends the engine; resolves with its exit status. A running search is
