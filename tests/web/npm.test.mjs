@@ -146,7 +146,7 @@ test("FENs: impossible setups refused with the reason; fewer fields completed as
     }
 })
 
-test("the clock manager's options reach the engine; options it cannot take are refused", { timeout }, async () => {
+test("options reach the engine (the clock manager's among them), a raw setoption hides none, and what the engine cannot take is refused", { timeout }, async () => {
     const sent = []
     const engine = await vorel.createEngine({ options: { "Clock Manager": true, "Move Overhead": 250 }, onSend: (line) => sent.push(line) })
     try {
@@ -158,6 +158,10 @@ test("the clock manager's options reach the engine; options it cannot take are r
         engine.setOption("Move Overhead", 0)
         await engine.analyse("startpos", { depth: 1 })
         assert.ok(sent.includes("setoption name Move Overhead value 0"), sent.join("\n"))
+        // An option set by a raw command is set again for a search that
+        // wants another value.
+        engine.send("setoption name MultiPV value 3")
+        assert.equal((await engine.analyse("startpos", { depth: 2 })).lines.length, 1)
 
         const refused = [
             [{ "Move Overhead": 5001 }, /Move Overhead must be a whole number from 0 to 5000, not 5001/],
