@@ -160,7 +160,7 @@ test("options reach the engine (the clock manager's among them), a raw setoption
         assert.ok(sent.includes("setoption name Move Overhead value 0"), sent.join("\n"))
         // An option set by a raw command is set again for a search that
         // wants another value.
-        engine.send("setoption name MultiPV value 3")
+        engine.send("setoption name multipv value 3")
         assert.equal((await engine.analyse("startpos", { depth: 2 })).lines.length, 1)
 
         const refused = [

@@ -79,7 +79,7 @@ export class EngineClient {
         this.newGame = true
         this.generation = 0
         this.crashes = 0
-        this.quitting = null // { resolve } once quit() was called
+        this.quitting = null // { promise, resolve } once quit() was called
     }
 
     start() {
@@ -144,11 +144,16 @@ export class EngineClient {
         this.engine.send(line)
     }
 
-    // A raw command of the caller's. An option it sets is sent again before
-    // the next search that wants another value.
+    // A raw command of the caller's. An option it sets (named in any case,
+    // as UCI allows) is sent again before the next search that wants
+    // another value.
     sendRaw(line) {
         const option = /^\s*setoption\s+name\s+(.+?)(?:\s+value\b|\s*$)/i.exec(line)
-        if (option) delete this.sent[option[1]]
+        if (option) {
+            for (const name of Object.keys(this.sent)) {
+                if (name.toLowerCase() === option[1].toLowerCase()) delete this.sent[name]
+            }
+        }
         this.send(line)
     }
 
