@@ -148,7 +148,13 @@ done
 echo "== the licence in every artefact"
 # grep reads the whole listing: one that quit at the first match would end
 # tar with a broken pipe, which pipefail takes for a failure.
-tar -tzf "dist/vorel-$version.tgz" | grep -x 'package/LICENSE' >/dev/null || fail "the npm package has no LICENSE"
+tar -tzf "dist/vorel-$version.tgz" > "$scratch/npm-listing"
+grep -x 'package/LICENSE' "$scratch/npm-listing" >/dev/null || fail "the npm package has no LICENSE"
+# chessops and the module it needs travel bundled, with their licences.
+for f in chessops/LICENSE.txt @badrap/result/LICENSE; do
+  grep -x "package/node_modules/$f" "$scratch/npm-listing" >/dev/null || fail "the npm package has no node_modules/$f"
+done
+rm "$scratch/npm-listing"
 tar -tzf dist/engine-web.tar.gz | grep -x 'engine-web/COPYING' >/dev/null || fail "engine-web.tar.gz has no COPYING"
 unzip -p "$zip" "vorel-$version-windows/COPYING.txt" | tr -d '\r' | cmp -s - COPYING || fail "the zip's COPYING.txt is not the licence"
 
