@@ -43,9 +43,9 @@ const Clock clocks[] = {
 // Soft never above hard, both above 0, and the hard limit leaves the
 // overhead in hand: a move never takes the clock down to nothing.
 TEST(ClockManager, BudgetIsWithinTheClock) {
-  for (const Clock& c : clocks) {
-    const T_ClockBudget budget = Clock_Budget(c.time, c.increment, c.moves_to_go, c.overhead_ms);
-    SCOPED_TRACE(c.name);
+  for (const Clock& c : clocks) for (const int plies : {0, 60, 400}) {
+    const T_ClockBudget budget = Clock_Budget(c.time, c.increment, c.moves_to_go, c.overhead_ms, plies);
+    SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(plies) + " plies");
     EXPECT_GT(budget.soft, 0);
     EXPECT_LE(budget.soft, budget.hard);
     const double least = 0.001;  // a search always gets its first iteration
@@ -63,16 +63,19 @@ TEST(ClockManager, BudgetIsWithinTheClock) {
 }
 
 // More time in hand never gives less: a larger clock, a larger increment,
-// fewer moves to the control, a smaller overhead.
+// fewer moves to the control, a smaller overhead; and neither does a later
+// move of the game, which has fewer moves ahead of it.
 TEST(ClockManager, MoreTimeGivesMoreBudget) {
   for (const Clock& c : clocks) {
     SCOPED_TRACE(c.name);
-    const T_ClockBudget base = Clock_Budget(c.time, c.increment, c.moves_to_go, c.overhead_ms);
+    const int plies = 20;
+    const T_ClockBudget base = Clock_Budget(c.time, c.increment, c.moves_to_go, c.overhead_ms, plies);
     const T_ClockBudget more[] = {
-        Clock_Budget(c.time * 2, c.increment, c.moves_to_go, c.overhead_ms),
-        Clock_Budget(c.time, c.increment * 2 + 0.01, c.moves_to_go, c.overhead_ms),
-        Clock_Budget(c.time, c.increment, c.moves_to_go > 1 ? c.moves_to_go - 1 : c.moves_to_go, c.overhead_ms),
-        Clock_Budget(c.time, c.increment, c.moves_to_go, c.overhead_ms / 2),
+        Clock_Budget(c.time * 2, c.increment, c.moves_to_go, c.overhead_ms, plies),
+        Clock_Budget(c.time, c.increment * 2 + 0.01, c.moves_to_go, c.overhead_ms, plies),
+        Clock_Budget(c.time, c.increment, c.moves_to_go > 1 ? c.moves_to_go - 1 : c.moves_to_go, c.overhead_ms, plies),
+        Clock_Budget(c.time, c.increment, c.moves_to_go, c.overhead_ms / 2, plies),
+        Clock_Budget(c.time, c.increment, c.moves_to_go, c.overhead_ms, plies + 40),
     };
     for (const T_ClockBudget& m : more) {
       EXPECT_GE(m.soft, base.soft);
@@ -80,9 +83,12 @@ TEST(ClockManager, MoreTimeGivesMoreBudget) {
     }
   }
   // And it does give more where there is time to give.
-  EXPECT_GT(Clock_Budget(60, 0, 0, 10).soft, Clock_Budget(2, 0, 0, 10).soft);
-  EXPECT_GT(Clock_Budget(2, 0.5, 0, 10).soft, Clock_Budget(2, 0, 0, 10).soft);
-  EXPECT_GT(Clock_Budget(60, 0, 5, 10).soft, Clock_Budget(60, 0, 30, 10).soft);
+  EXPECT_GT(Clock_Budget(60, 0, 0, 10, 0).soft, Clock_Budget(2, 0, 0, 10, 0).soft);
+  EXPECT_GT(Clock_Budget(2, 0.5, 0, 10, 0).soft, Clock_Budget(2, 0, 0, 10, 0).soft);
+  EXPECT_GT(Clock_Budget(60, 0, 5, 10, 0).soft, Clock_Budget(60, 0, 30, 10, 0).soft);
+  EXPECT_GT(Clock_Budget(60, 0, 0, 10, 100).soft, Clock_Budget(60, 0, 0, 10, 0).soft);
+  // With "movestogo" the moves to the control count, not the game's length.
+  EXPECT_DOUBLE_EQ(Clock_Budget(60, 0, 40, 10, 200).soft, Clock_Budget(60, 0, 40, 10, 0).soft);
 }
 
 // With "movestogo" the clock lasts until the control, every move taking
@@ -94,7 +100,7 @@ TEST(ClockManager, MovesToGoLastsUntilTheControl) {
       if (at_hard && moves > 5) continue;
       double time = 10;
       for (int left = moves; left > 0; --left) {
-        const T_ClockBudget budget = Clock_Budget(time, 0, left, 10);
+        const T_ClockBudget budget = Clock_Budget(time, 0, left, 10, 300);
         const double spent = at_hard ? budget.hard : std::min(budget.hard, 2 * budget.soft);
         time -= spent + 0.01;
         ASSERT_GT(time, 0) << moves << " moves to go, " << left << " left" << (at_hard ? ", each at its hard limit" : "");
@@ -117,7 +123,7 @@ std::string Limits_Text(const T_Limits& l) {
 TEST(ClockManager, LimitsOfAGoLine) {
   const T_ClockManager on{true, 10};
   const T_Limits managed = Derive_Limits(Parse_Go_Line("go wtime 2000 btime 9000 winc 50 binc 0"), true, 10, on);
-  const T_ClockBudget budget = Clock_Budget(2.0, 0.05, 0, 10);
+  const T_ClockBudget budget = Clock_Budget(2.0, 0.05, 0, 10, 10);
   EXPECT_DOUBLE_EQ(managed.soft_limit, budget.soft);
   EXPECT_DOUBLE_EQ(managed.search_limit, budget.hard);
   EXPECT_DOUBLE_EQ(managed.time_budget, -1.0);
@@ -125,7 +131,7 @@ TEST(ClockManager, LimitsOfAGoLine) {
   EXPECT_EQ(managed.depth_limit, DEPTH_CAP);
   EXPECT_FALSE(managed.wait_for_stop);
   EXPECT_DOUBLE_EQ(Derive_Limits(Parse_Go_Line("go wtime 2000 btime 9000 binc 70 movestogo 3"), false, 10, on).soft_limit,
-                   Clock_Budget(9.0, 0.07, 3, 10).soft);
+                   Clock_Budget(9.0, 0.07, 3, 10, 10).soft);
 
   const char* lines[] = {"go wtime 2000 btime 9000 winc 50", "go movetime 300 wtime 1000", "go infinite wtime 500",
                          "go depth 5", "go wtime 100", "go btime 100 movestogo 0", "go mate 3 wtime 1000"};

@@ -21,5 +21,7 @@ struct T_ClockBudget {
 
 // `own_time` and `increment` in seconds as "go" gives them (a negative
 // increment counts as none); `moves_to_go` 0 or less when not given;
-// `move_overhead_ms` is clamped to 0 to MOVE_OVERHEAD_MAX.
-T_ClockBudget Clock_Budget(double own_time, double increment, int moves_to_go, int move_overhead_ms);
+// `move_overhead_ms` is clamped to 0 to MOVE_OVERHEAD_MAX; `plies_played`
+// counts the game's moves so far (the later, the fewer are likely ahead).
+T_ClockBudget Clock_Budget(double own_time, double increment, int moves_to_go, int move_overhead_ms,
+                           int plies_played);

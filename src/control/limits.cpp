@@ -26,7 +26,7 @@ T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_playe
   }
   if (managed) {
     const T_ClockBudget budget = Clock_Budget(own_time, white_to_move ? go.white_increment : go.black_increment,
-                                              go.moves_to_go, manager.move_overhead_ms);
+                                              go.moves_to_go, manager.move_overhead_ms, plies_played);
     limits.soft_limit = budget.soft;
     limits.search_limit = budget.hard;
   }
