@@ -12,17 +12,26 @@
 //   ply              moves from the start position
 //   parent, children the move before; the moves from here, [0] the main
 //                    line, the others variations
-//   comments         text after the move (PGN comments as written, [%eval]
-//                    and [%clk] included); startingComments: text before it
-//   nags             numeric annotation glyphs ($1 "!" ... $6 "?!")
+//   comments         text after the move (PGN comments as written, [%clk]
+//                    included; a PGN's [%eval] is taken out into `eval` and
+//                    written back from it); startingComments: text before it
+//   nags             the user's numeric annotation glyphs ($1 "!" ... $6
+//                    "?!"), from a PGN or another tool included
 //   eval             the position's score from White's side, {cp} or
 //                    {mate}, from the engine or a PGN's [%eval]; null if none
-//   mark             a review's judgement of the move; null until reviewed
+//   evalInPgn        true when the score belongs to the game's record (a
+//                    PGN's [%eval] or a review's) and is written as
+//                    [%eval]; the analysis's passing scores are not
+//   mark             a review's judgement of the move ("inaccuracy",
+//                    "mistake", "blunder"; review.mjs), written to a PGN as
+//                    its NAG; null when not marked
 //   reviewAdded      true on the first node of a variation a review added
+// The game's `accuracy` is a review's {white, black} (null before one).
 import {
     START_FEN, readFen, fenOf, turnOf, moveFromUci, moveFromSan, playMove, legalMovesFrom, checkedKingSquare, repetitionKey,
 } from "./rules.mjs"
-import { parsePgnText, walkPgnTree, evalOfComments, writePgn } from "./pgn.mjs"
+import { parsePgnText, walkPgnTree, readComments, withoutEval, formatEval, writePgn, REVIEW_LINE_COMMENT } from "./pgn.mjs"
+import { MARKS, restoreReview, formatAccuracy } from "./review.mjs"
 
 export { START_FEN }
 
@@ -33,11 +42,15 @@ function makeNode(parent, played) {
         id: nextId++, parent, children: [], ply: parent ? parent.ply + 1 : 0,
         move: played ? { san: played.san, uci: played.uci, from: played.from, to: played.to, color: played.color, promotion: played.promotion } : null,
         pos: played.pos, fen: fenOf(played.pos),
-        comments: [], startingComments: [], nags: [], eval: null, mark: null, reviewAdded: false,
+        comments: [], startingComments: [], nags: [], eval: null, evalInPgn: false, mark: null, reviewAdded: false,
     }
 }
 
 const isScore = (v) => v && typeof v === "object" && (Number.isInteger(v.cp) || Number.isInteger(v.mate))
+const scoreOf = (v) => (Number.isInteger(v.cp) ? { cp: v.cp } : { mate: v.mate })
+
+// The PGN tags that carry a review's accuracy of each side, "87.3".
+export const ACCURACY_TAGS = { white: "WhiteAccuracy", black: "BlackAccuracy" }
 
 export class Game {
     constructor(fen = START_FEN) {
@@ -56,6 +69,7 @@ export class Game {
         this.headers = {}
         this.comments = [] // the game's comments before its first move
         this.result = null // {text, reason} once the game has ended
+        this.accuracy = null // a review's {white, black}, each a number or null
     }
 
     // ---- the line on view ----
@@ -159,6 +173,25 @@ export class Game {
         return changed
     }
 
+    // Adds a line of UCI moves after the other moves from `parent`, as far
+    // as its moves are legal, without changing the view. Returns its first
+    // node, or null when no move was legal or a move from `parent` already
+    // starts with it (that one is left as it is).
+    addLine(parent, ucis) {
+        if (!ucis.length || parent.children.some((c) => c.move.uci === ucis[0])) return null
+        let first = null
+        let at = parent
+        for (const uci of ucis) {
+            const move = moveFromUci(at.pos, uci)
+            if (!move) break
+            const node = makeNode(at, playMove(at.pos, move))
+            at.children.push(node)
+            first = first ?? node
+            at = node
+        }
+        return first
+    }
+
     // Take back in play mode: removes the last `count` moves of the line.
     undo(count) {
         let end = this.line[this.line.length - 1]
@@ -189,10 +222,15 @@ export class Game {
         const before = [...siblings]
         const i = siblings.indexOf(start)
         ;[siblings[i - 1], siblings[i]] = [siblings[i], siblings[i - 1]]
+        // A review's line made the main line is the user's from then on: a
+        // later review never takes it away.
+        const wasReviews = start.reviewAdded
+        if (i === 1) start.reviewAdded = false
         const viewed = this.current
         this.goToNode(viewed)
         return () => {
             start.parent.children.splice(0, siblings.length, ...before)
+            start.reviewAdded = wasReviews
             this.goToNode(viewed)
         }
     }
@@ -276,9 +314,10 @@ export class Game {
 
     // ---- storage ----
     // The game as a plain record: {startFen, nodes, current, headers,
-    // result, comments}. `nodes` lists the tree parents first, each entry
-    // {p: the parent's index (-1 for the start), uci, and when set: c
-    // comments, s starting comments, n NAGs, e eval, m mark, r review-added};
+    // result, comments, and after a review: rootEval, accuracy}. `nodes`
+    // lists the tree parents first, each entry {p: the parent's index (-1
+    // for the start), uci, and when set: c comments, s starting comments,
+    // n NAGs, e eval, k eval written to PGN, m mark, r review-added};
     // `current` is the index of the node on view (-1 for the start).
     toRecord() {
         const list = this.nodes()
@@ -290,14 +329,18 @@ export class Game {
             if (n.startingComments.length) entry.s = [...n.startingComments]
             if (n.nags.length) entry.n = [...n.nags]
             if (n.eval) entry.e = { ...n.eval }
+            if (n.eval && n.evalInPgn) entry.k = true
             if (n.mark !== null) entry.m = n.mark
             if (n.reviewAdded) entry.r = true
             return entry
         })
-        return {
+        const record = {
             startFen: this.startFen, nodes, current: index.get(this.current),
             headers: { ...this.headers }, result: this.result, comments: [...this.comments],
         }
+        if (this.root.eval && this.root.evalInPgn) record.rootEval = { ...this.root.eval }
+        if (this.accuracy) record.accuracy = { ...this.accuracy }
+        return record
     }
 
     // The game of a stored record; throws with a message when the record
@@ -313,7 +356,8 @@ export class Game {
         for (const [i, e] of r.nodes.entries()) {
             const ok = e && typeof e === "object" && Number.isInteger(e.p) && e.p >= -1 && e.p < i && isText(e.uci)
                 && isTexts(e.c) && isTexts(e.s) && (e.n === undefined || (Array.isArray(e.n) && e.n.every(Number.isInteger)))
-                && (e.e === undefined || isScore(e.e)) && (e.r === undefined || e.r === true)
+                && (e.e === undefined || isScore(e.e)) && (e.r === undefined || e.r === true) && (e.k === undefined || e.k === true)
+                && (e.m === undefined || Object.hasOwn(MARKS, e.m))
             if (!ok) throw new Error("the stored game's moves are not moves")
             const parent = e.p === -1 ? game.root : made[e.p]
             const move = moveFromUci(parent.pos, e.uci)
@@ -322,10 +366,13 @@ export class Game {
             }
             const node = makeNode(parent, playMove(parent.pos, move))
             parent.children.push(node)
-            node.comments = e.c ? [...e.c] : []
+            // Games stored before [%eval] was kept apart may hold it in
+            // their comments; the node's eval is written in its place.
+            node.comments = e.c ? withoutEval(e.c) : []
             node.startingComments = e.s ? [...e.s] : []
             node.nags = e.n ? [...e.n] : []
-            node.eval = e.e ? (Number.isInteger(e.e.cp) ? { cp: e.e.cp } : { mate: e.e.mate }) : null
+            node.eval = e.e ? scoreOf(e.e) : null
+            node.evalInPgn = !!node.eval && (!!e.k || (e.c ?? []).some((c) => /\[%eval\s/.test(c)))
             node.mark = e.m ?? null
             node.reviewAdded = !!e.r
             made.push(node)
@@ -337,6 +384,13 @@ export class Game {
         game.restoreTags(r)
         if (!isTexts(r.comments)) throw new Error("the stored game's comments are not text")
         game.comments = r.comments ? [...r.comments] : []
+        const isAccuracy = (v) => v === null || (typeof v === "number" && v >= 0 && v <= 100)
+        if ((r.rootEval !== undefined && !isScore(r.rootEval))
+            || (r.accuracy !== undefined && !(r.accuracy && isAccuracy(r.accuracy.white) && isAccuracy(r.accuracy.black)))) {
+            throw new Error("the stored game's review is not a review")
+        }
+        if (r.rootEval) Object.assign(game.root, { eval: scoreOf(r.rootEval), evalInPgn: true })
+        if (r.accuracy) game.accuracy = { white: r.accuracy.white, black: r.accuracy.black }
         return game
     }
 
@@ -391,12 +445,24 @@ export class Game {
             Result: this.result ? this.result.text : "*",
         }
         if (this.startFen !== START_FEN) Object.assign(headers, { SetUp: "1", FEN: this.startFen })
-        return writePgn(Object.entries(headers), this.comments, this.root)
+        for (const side of ["white", "black"]) {
+            if (this.accuracy?.[side] !== null && this.accuracy?.[side] !== undefined) {
+                headers[ACCURACY_TAGS[side]] = formatAccuracy(this.accuracy[side])
+            }
+        }
+        // The start position's score goes before the first move, where the
+        // first move's judgement finds it again.
+        const rootEval = this.root.evalInPgn ? formatEval(this.root.eval) : null
+        const comments = [...(rootEval ? [`[%eval ${rootEval}]`] : []), ...withoutEval(this.comments)]
+        return writePgn(Object.entries(headers), comments, this.root)
     }
 
     // Replaces the game with the first game of a PGN text, variations,
     // comments and NAGs included; throws with a message on text that is
-    // refused and leaves the game untouched then.
+    // refused and leaves the game untouched then. A main line with [%eval]
+    // on every move is a reviewed game: its marks follow from the scores
+    // (review.mjs, restoreReview), its accuracy from the accuracy tags or
+    // else from the scores, and variations flagged as a review's are its.
     loadPgn(text) {
         const parsed = parsePgnText(text)
         const tags = parsed.headers
@@ -419,14 +485,30 @@ export class Game {
                 throw new Error(`Not a valid PGN: ${number} ${String(data.san).slice(0, 10)} is not a legal move there`)
             }
             const node = makeNode(parent, playMove(parent.pos, move))
+            const read = readComments(data.comments)
+            node.comments = read.comments
+            node.eval = read.eval
+            node.evalInPgn = !!read.eval
+            // The review's flag counts on a variation only: the main line
+            // is never a review's.
+            if (read.reviewLine && parent.children.length > 0) node.reviewAdded = true
+            else if (read.reviewLine) node.comments.unshift(REVIEW_LINE_COMMENT)
             parent.children.push(node)
-            node.comments = data.comments ? [...data.comments] : []
             node.startingComments = data.startingComments ? [...data.startingComments] : []
             node.nags = data.nags ? [...data.nags] : []
-            node.eval = evalOfComments(node.comments)
             return node
         })
-        Object.assign(this, { startFen: game.startFen, root: game.root, headers: {}, comments: parsed.comments ? [...parsed.comments] : [] })
+        const opening = readComments(parsed.comments)
+        game.root.eval = opening.eval
+        game.root.evalInPgn = !!opening.eval
+        const tagged = {}
+        for (const side of ["white", "black"]) {
+            const text = tags.get(ACCURACY_TAGS[side])
+            const value = text !== undefined && /^\d{1,3}(\.\d+)?$/.test(text.trim()) ? Number(text) : NaN
+            if (value >= 0 && value <= 100) tagged[side] = value
+        }
+        restoreReview(game, tagged)
+        Object.assign(this, { startFen: game.startFen, root: game.root, headers: {}, comments: opening.comments, accuracy: game.accuracy })
         this.goToNode(this.mainEnd())
         for (const key of ["Event", "Site", "Date", "Round", "White", "Black", "EngineLevel", "TimeControl"]) {
             if (tags.get(key)) this.headers[key] = tags.get(key)

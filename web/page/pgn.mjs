@@ -3,6 +3,7 @@
 // moves and the nesting of its variations, so that a huge or hostile text
 // is refused with a message rather than freezing the page.
 import { pgn as chessPgn } from "chessops"
+import { MARKS } from "./review.mjs"
 
 export const MAX_PGN_CHARS = 500000
 export const MAX_PGN_MOVES = 5000
@@ -57,8 +58,59 @@ export function evalOfComments(comments) {
     return null
 }
 
+// [%eval] as other tools read it: from White's side, in pawns with two
+// decimals ("0.35", "-1.20") or as a mate ("#3", "#-2"). Null for a mate
+// already on the board (mate 0) or no score.
+export function formatEval(score) {
+    if (!score) return null
+    if (Number.isInteger(score.mate)) return score.mate === 0 ? null : `#${score.mate}`
+    return Number.isFinite(score.cp) ? (score.cp / 100).toFixed(2) : null
+}
+
+// The comment that flags a variation as a review's better line, written
+// after its first move.
+export const REVIEW_LINE_COMMENT = "Review: better line"
+
+// The [%eval] commands chessops reads (a depth may follow the score).
+const EVAL_COMMAND = /\s?\[%eval\s(?:#[+-]?\d{1,5}|[+-]?(?:\d{1,5}|\d{0,5}\.\d{1,2}))(?:,\d{1,5})?\]\s?/g
+
+// A move's comments as read from a PGN, split into what the tree keeps
+// apart: {eval (its score, or null), reviewLine (whether the review's flag
+// is there), comments (the rest, as written, empty ones dropped)}.
+export function readComments(comments = []) {
+    const score = evalOfComments(comments)
+    const rest = []
+    let reviewLine = false
+    for (const c of comments) {
+        const text = c.replace(EVAL_COMMAND, " ").trim()
+        if (text === REVIEW_LINE_COMMENT) reviewLine = true
+        else if (text) rest.push(text === c.trim() ? c : text)
+    }
+    return { eval: score, reviewLine, comments: rest }
+}
+
+// A comment's text without its [%eval] commands (the tree writes its own).
+export const withoutEval = (comments) => comments.map((c) => c.replace(EVAL_COMMAND, " ").trim()).filter(Boolean)
+
+// What a node writes after its move: its score as [%eval] when the score
+// belongs to the game's record (node.evalInPgn; none after a final mate or
+// stalemate), the review's flag on the first move of its line, then the
+// user's comments; its NAGs, with its review mark's last.
+export function annotationsOf(node) {
+    const comments = []
+    const final = node.pos.isCheckmate() || node.pos.isStalemate()
+    const score = final || !node.evalInPgn ? null : formatEval(node.eval)
+    if (score) comments.push(`[%eval ${score}]`)
+    if (node.reviewAdded) comments.push(REVIEW_LINE_COMMENT)
+    comments.push(...withoutEval(node.comments))
+    const nags = [...node.nags]
+    const markNag = node.mark ? MARKS[node.mark]?.nag : undefined
+    if (markNag && !nags.includes(markNag)) nags.push(markNag)
+    return { comments, nags }
+}
+
 // PGN text of a game: headers as [name, value] pairs, the game's comments,
-// and a tree of {san, comments, startingComments, nags, children}.
+// and a tree of nodes (game.mjs), each written with annotationsOf.
 export function writePgn(headers, comments, root) {
     const out = new chessPgn.Node()
     const stack = [[root, out]]
@@ -66,7 +118,7 @@ export function writePgn(headers, comments, root) {
         const [from, to] = stack.pop()
         for (const child of from.children) {
             const made = new chessPgn.ChildNode({
-                san: child.move.san, comments: child.comments, startingComments: child.startingComments, nags: child.nags,
+                san: child.move.san, startingComments: child.startingComments, ...annotationsOf(child),
             })
             to.children.push(made)
             stack.push([child, made])

@@ -1,0 +1,277 @@
+// Game review without a browser or an engine: the Win% and accuracy
+// curves, the judgement of a move (mate scores and decided positions
+// included), a review written into the tree from hand-made engine results
+// and written over by a second one, and the annotated PGN that carries it
+// out and back in.
+import { test } from "node:test"
+import assert from "node:assert/strict"
+import { Game } from "../../web/page/game.mjs"
+import {
+    winPercent, moveAccuracy, judgeMove, gameAccuracy, sideAccuracy, applyReview, clearReview, isReviewed,
+    reviewSummary, MARK_THRESHOLDS,
+} from "../../web/page/review.mjs"
+import { formatEval } from "../../web/page/pgn.mjs"
+
+const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 0.01, `${what}: ${actual} is not ${expected}`)
+const mainLine = (game) => {
+    const out = [game.root]
+    for (let n = game.root; n.children.length; n = n.children[0]) out.push(n.children[0])
+    return out
+}
+const sans = (node) => {
+    const out = []
+    for (let n = node; n; n = n.children[0]) out.push(n.move.san)
+    return out
+}
+const NONE = { inaccuracy: 0, mistake: 0, blunder: 0 }
+
+// White leaves its queen en prise (3. d3??) and Black takes it. One result
+// per position of the main line, scores from White's side.
+const QUEEN = "1. e4 e5 2. Qh5 Nf6 3. d3 Nxh5 *"
+const queenResults = (bestAfterNf6 = ["h5e5", "f8e7", "e5g3"]) => [
+    { score: { cp: 15 }, best: "e2e4", pv: ["e2e4", "e7e5"] },
+    { score: { cp: 30 }, best: "e7e5", pv: ["e7e5"] },
+    { score: { cp: 25 }, best: "g1f3", pv: ["g1f3"] },
+    { score: { cp: 0 }, best: "b8c6", pv: ["b8c6"] },
+    { score: { cp: 20 }, best: bestAfterNf6[0], pv: bestAfterNf6 },
+    { score: { cp: -900 }, best: "f6h5", pv: ["f6h5"] },
+    { score: { cp: -880 }, best: "g1f3", pv: ["g1f3"] },
+]
+
+// A rook ending mated in two: the defender's king moves are forced and lost.
+const MATE_FEN = "6k1/8/8/8/8/8/R7/1R4K1 w - - 0 1"
+const MATE = `[SetUp "1"]\n[FEN "${MATE_FEN}"]\n\n1. Rb7 Kf8 2. Ra8# 1-0`
+const mateResults = [
+    { score: { mate: 2 }, best: "b1b7", pv: ["b1b7", "g8f8", "a2a8"] },
+    { score: { mate: 1 }, best: "g8f8", pv: ["g8f8", "a2a8"] },
+    { score: { mate: 1 }, best: "a2a8", pv: ["a2a8"] },
+    null,
+]
+
+function reviewed(pgn, results) {
+    const game = new Game()
+    game.loadPgn(pgn)
+    const summary = applyReview(game, results)
+    return { game, summary }
+}
+
+test("Win% and move accuracy follow the published curves; a mate is a certain win or loss", () => {
+    const wins = [
+        // [score from White's side, side, Win%]
+        [{ cp: 0 }, "w", 50],
+        [{ cp: 100 }, "w", 59.10],
+        [{ cp: 100 }, "b", 40.90],
+        [{ cp: -300 }, "white", 24.89],
+        [{ mate: 5 }, "w", 100],
+        [{ mate: 5 }, "b", 0],
+        [{ mate: -1 }, "w", 0],
+        [{ mate: 0, mated: "w" }, "w", 0],
+        [{ mate: 0, mated: "w" }, "black", 100],
+    ]
+    for (const [score, side, win] of wins) near(winPercent(score, side), win, `${JSON.stringify(score)} for ${side}`)
+    assert.equal(winPercent(null), null)
+    assert.equal(winPercent({ mate: 0 }), null, "a mate on the board must say who is mated")
+    const accuracies = [
+        // [Win% before, after, accuracy]
+        [50, 50, 100],
+        [40, 70, 100],
+        [50, 40, 63.58],
+        [60, 55, 79.82],
+        [100, 0, 0],
+    ]
+    for (const [before, after, accuracy] of accuracies) near(moveAccuracy(before, after), accuracy, `${before} -> ${after}`)
+})
+
+test("a move is marked by the Win% it lost, never for a won game kept won or a lost one lost", () => {
+    assert.deepEqual(MARK_THRESHOLDS, { inaccuracy: 5, mistake: 10, blunder: 15 })
+    const cases = [
+        // [before, after (White's side), mover, mark]
+        [{ cp: 30 }, { cp: 20 }, "w", null],
+        [{ cp: 30 }, { cp: 80 }, "w", null],
+        [{ cp: 30 }, { cp: -60 }, "w", "inaccuracy"],
+        [{ cp: 30 }, { cp: -120 }, "w", "mistake"],
+        [{ cp: 30 }, { cp: -300 }, "w", "blunder"],
+        [{ cp: -30 }, { cp: 60 }, "b", "inaccuracy"],
+        [{ cp: -30 }, { cp: -60 }, "b", null],
+        // Mates: kept, delayed, lost, walked into, delivered.
+        [{ mate: 3 }, { mate: 2 }, "w", null],
+        [{ mate: 3 }, { cp: 700 }, "w", null],
+        [{ mate: 3 }, { cp: 250 }, "w", "blunder"],
+        [{ cp: 0 }, { mate: -3 }, "w", "blunder"],
+        [{ mate: -3 }, { mate: 2 }, "b", "blunder"],
+        [{ cp: 50 }, { mate: 0, mated: "b" }, "w", null],
+        // Already lost: forced moves into the mate cost nothing.
+        [{ mate: -4 }, { mate: -1 }, "w", null],
+        [{ cp: -900 }, { mate: -2 }, "w", null],
+        [{ mate: 2 }, { mate: 1 }, "b", null],
+        // Clearly won before and after, though the advantage shrank.
+        [{ cp: 2000 }, { cp: 700 }, "w", null],
+    ]
+    for (const [before, after, mover, mark] of cases) {
+        assert.equal(judgeMove(before, after, mover), mark, `${JSON.stringify(before)} -> ${JSON.stringify(after)} by ${mover}`)
+    }
+})
+
+test("a side's accuracy: 100 for moves that lose nothing, lower for the side that blundered, none for a side without a move", () => {
+    const even = [{ cp: 20 }, { cp: 20 }, { cp: 20 }, { cp: 20 }]
+    assert.deepEqual(gameAccuracy(even), { white: 100, black: 100 })
+    const scores = queenResults().map((r) => r.score)
+    const both = gameAccuracy(scores)
+    assert.ok(both.white < 70 && both.black > 95, JSON.stringify(both))
+    assert.equal(sideAccuracy(scores, "w"), both.white)
+    assert.equal(sideAccuracy(scores, "black"), both.black)
+    // From a position with Black to move, Black's moves are the even ones.
+    assert.deepEqual(gameAccuracy([{ cp: 0 }, { cp: 300 }], "b"), { white: null, black: gameAccuracy([{ cp: 0 }, { cp: -300 }], "w").white })
+    assert.throws(() => gameAccuracy([{ cp: 0 }, null, { cp: 0 }]), /no score/)
+})
+
+test("a review of a queen left en prise: one blunder, its better line as the review's variation, the main line kept", () => {
+    const { game, summary } = reviewed(QUEEN, queenResults())
+    const line = mainLine(game)
+    assert.deepEqual(sans(game.root.children[0]), ["e4", "e5", "Qh5", "Nf6", "d3", "Nxh5"], "the main line is unchanged")
+    assert.deepEqual(line.map((n) => n.eval), queenResults().map((r) => r.score))
+    assert.deepEqual(line.slice(1).map((n) => n.mark), [null, null, null, null, "blunder", null])
+    assert.deepEqual(summary.counts, { white: { ...NONE, blunder: 1 }, black: NONE })
+    assert.ok(summary.accuracy.black > summary.accuracy.white, JSON.stringify(summary.accuracy))
+    assert.match(String(summary.accuracy.white), /^\d+(\.\d)?$/, "one decimal")
+    assert.deepEqual(summary.thresholds, MARK_THRESHOLDS)
+    const better = line[4].children[1]
+    assert.equal(better.reviewAdded, true)
+    assert.deepEqual(sans(better), ["Qxe5+", "Be7", "Qg3"])
+    assert.deepEqual(better.eval, { cp: 20 }, "the better move keeps the position's score")
+    assert.equal(game.nodes().filter((n) => n.reviewAdded).length, 1, "only marked moves get a line")
+    assert.ok(isReviewed(game))
+})
+
+test("a game that ends in mate: the forced moves and the mating moves are not marked, and nothing is scored after the mate", () => {
+    const { game, summary } = reviewed(MATE, mateResults)
+    assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), [null, null, null])
+    assert.deepEqual(summary.counts, { white: NONE, black: NONE })
+    assert.deepEqual(summary.accuracy, { white: 100, black: 100 })
+    assert.equal(game.mainEnd().eval, null)
+    assert.ok(isReviewed(game), "the final mate needs no score")
+    assert.match(game.pgn(), /1\. Rb7 \{ \[%eval #1\] } Kf8 \{ \[%eval #1\] \} 2\. Ra8# 1-0/)
+    // A mate walked into is the loser's blunder, seen from the position.
+    const { game: fool } = reviewed("1. f3 e5 2. g4 Qh4# 0-1", [
+        { score: { cp: 15 } }, { score: { cp: -20 } }, { score: { cp: -30 } }, { score: { mate: -1 }, best: "d8h4", pv: ["d8h4"] }, null,
+    ])
+    assert.deepEqual(mainLine(fool).slice(1).map((n) => n.mark), [null, null, "blunder", null])
+})
+
+test("a second review replaces the first's variations and marks and keeps the user's", () => {
+    const game = new Game()
+    game.loadPgn("1. e4 e5 2. Qh5 Nf6 3. d3 (3. Qh3 { mine }) 3... Nxh5 $1 { well taken } *")
+    applyReview(game, queenResults())
+    const afterNf6 = mainLine(game)[4]
+    assert.deepEqual(afterNf6.children.map((c) => [c.move.san, c.reviewAdded]), [["d3", false], ["Qh3", false], ["Qxe5+", true]])
+    game.goToNode(afterNf6.children[2].children[0]) // on view: inside the first review's line
+    const second = queenResults(["h5e2", "b8c6"])
+    // Now 2. Qh5 lost ground.
+    second[1] = { score: { cp: 150 }, best: "e7e5", pv: ["e7e5"] }
+    second[2] = { score: { cp: 150 }, best: "g1f3", pv: ["g1f3"] }
+    const summary = applyReview(game, second)
+    assert.deepEqual(afterNf6.children.map((c) => [c.move.san, c.reviewAdded]), [["d3", false], ["Qh3", false], ["Qe2", true]])
+    assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), [null, null, "mistake", null, "blunder", null])
+    assert.deepEqual(mainLine(game)[2].children.map((c) => [c.move.san, c.reviewAdded]), [["Qh5", false], ["Nf3", true]])
+    assert.deepEqual(summary.counts.white, { ...NONE, mistake: 1, blunder: 1 })
+    assert.equal(game.current, afterNf6, "the view leaves the removed line for the move it branched from")
+    const last = game.mainEnd()
+    assert.deepEqual([last.nags, last.comments], [[1], ["well taken"]])
+    // Cleared: no review left, the user's variation still there.
+    clearReview(game)
+    assert.equal(reviewSummary(game), null)
+    assert.equal(game.nodes().filter((n) => n.reviewAdded || n.mark).length, 0)
+    assert.deepEqual(afterNf6.children.map((c) => c.move.san), ["d3", "Qh3"])
+    // A review that lacks a score is refused and changes nothing.
+    applyReview(game, queenResults())
+    const before = game.pgn()
+    assert.throws(() => applyReview(game, queenResults().slice(0, 5)), /no score/)
+    assert.equal(game.pgn(), before)
+})
+
+test("annotated PGN: evals, marks, better lines and accuracy go out and come back the same", () => {
+    const source = "{ Casual } 1. e4 e5 2. Qh5 { [%clk 0:03:00] } Nf6 3. d3 (3. Qh3 { mine }) 3... Nxh5 $1 { well taken } *"
+    const { game } = reviewed(source, queenResults())
+    const out = game.pgn()
+    const accuracy = reviewSummary(game).accuracy
+    for (const part of [
+        new RegExp(`\\[WhiteAccuracy "${accuracy.white.toFixed(1)}"\\]`), new RegExp(`\\[BlackAccuracy "${accuracy.black.toFixed(1)}"\\]`),
+        /\{ \[%eval 0\.15\] \} \{ Casual \} 1\. e4 \{ \[%eval 0\.30\] \}/,
+        /2\. Qh5 \{ \[%eval 0\.00\] \} \{ \[%clk 0:03:00\] \}/,
+        /3\. d3 \$4 \{ \[%eval -9\.00\] \} \( 3\. Qh3 \{ mine \} \) \( 3\. Qxe5\+ \{ \[%eval 0\.20\] \} \{ Review: better line \} Be7 4\. Qg3 \)/,
+        /3\.\.\. Nxh5 \$1 \{ \[%eval -8\.80\] \} \{ well taken \}/,
+    ]) assert.match(out, part)
+    const back = new Game()
+    back.loadPgn(out)
+    assert.equal(back.pgn(), out, "written again, nothing doubled")
+    const of = (g) => g.nodes().map((n) => [n.move.san, n.eval, n.mark, n.reviewAdded, n.nags, n.comments])
+    assert.deepEqual(of(back), of(game))
+    assert.deepEqual(back.root.eval, game.root.eval)
+    assert.deepEqual(back.comments, ["Casual"])
+    assert.deepEqual(reviewSummary(back), reviewSummary(game))
+    // Stored and read again, the review is the same.
+    const stored = Game.fromRecord(JSON.parse(JSON.stringify(back.toRecord())))
+    assert.equal(stored.pgn(), out)
+    assert.deepEqual(reviewSummary(stored), reviewSummary(game))
+    // A review after loading still tells its lines from the user's.
+    clearReview(back)
+    assert.deepEqual(mainLine(back)[4].children.map((c) => c.move.san), ["d3", "Qh3"])
+    const cleared = new Game()
+    cleared.loadPgn(back.pgn())
+    assert.equal(reviewSummary(cleared), null, "a cleared review is not read back as one")
+})
+
+test("[%eval] text: from White's side in pawns or as a mate, nothing for a mate on the board", () => {
+    const cases = [
+        [{ cp: 35 }, "0.35"],
+        [{ cp: -120 }, "-1.20"],
+        [{ cp: 0 }, "0.00"],
+        [{ cp: 1234 }, "12.34"],
+        [{ mate: 3 }, "#3"],
+        [{ mate: -2 }, "#-2"],
+        [{ mate: 0, mated: "w" }, null],
+        [null, null],
+    ]
+    for (const [score, text] of cases) assert.equal(formatEval(score), text, JSON.stringify(score))
+    // Scores of the game's record are written, nothing after a final
+    // stalemate; the analysis's passing scores are not.
+    const game = new Game("k7/8/8/2Q5/8/8/8/7K w - - 0 1")
+    game.playUci("c5b6")
+    Object.assign(game.mainEnd(), { eval: { cp: 0 }, evalInPgn: true })
+    Object.assign(game.root, { eval: { mate: 1 }, evalInPgn: true })
+    assert.match(game.pgn(), /\{ \[%eval #1\] \} 1\. Qb6 \*/)
+    const analysed = new Game()
+    analysed.loadPgn("1. e4 e5 *")
+    for (const node of [analysed.root, ...analysed.nodes()]) node.eval = { cp: 20 }
+    assert.match(analysed.pgn(), /\n1\. e4 e5 \*/)
+})
+
+test("an outside PGN with [%eval] on every move counts as reviewed; its NAGs are kept", () => {
+    const outside = [
+        '[Event "Rated blitz"]',
+        '[WhiteAccuracy "41.0"]',
+        "",
+        "1. e4 { [%eval 0.3] [%clk 0:03:00] } 1... e5 { [%eval 0.25] } 2. Qh5 $1 { [%eval 0.00,20] } 2... Nf6 { [%eval 0.2] }",
+        "3. d3 $2 { [%eval -9.0] } { (0.20 → -9.00) Blunder. Qxe5+ was best. } 3... Nxh5 { [%eval -8.8] } *",
+    ].join("\n")
+    const game = new Game()
+    game.loadPgn(outside)
+    assert.ok(isReviewed(game))
+    assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), [null, null, null, null, "blunder", null])
+    const d3 = mainLine(game)[5]
+    assert.deepEqual(d3.nags, [2], "another tool's ? stays beside the review's ??")
+    assert.deepEqual(d3.comments, ["(0.20 → -9.00) Blunder. Qxe5+ was best."])
+    assert.deepEqual(mainLine(game)[3].nags, [1])
+    assert.deepEqual(mainLine(game)[1].comments, ["[%clk 0:03:00]"])
+    const summary = reviewSummary(game)
+    assert.equal(summary.accuracy.white, 41, "a tagged accuracy is read")
+    assert.ok(summary.accuracy.black > 90, "an untagged one is reckoned from the scores")
+    assert.match(game.pgn(), /3\. d3 \$2 \$4 \{ \[%eval -9\.00\] \}/)
+    // One move without [%eval]: not a review; nothing is marked or reckoned.
+    const partial = new Game()
+    partial.loadPgn("1. e4 { [%eval 0.3] } e5 2. d3 { [%eval 0.1] } *")
+    assert.equal(isReviewed(partial), false)
+    assert.equal(reviewSummary(partial), null)
+    assert.deepEqual(partial.nodes().map((n) => n.mark), [null, null, null])
+    assert.doesNotMatch(partial.pgn(), /Accuracy/)
+})
