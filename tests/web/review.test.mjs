@@ -43,7 +43,9 @@ const MATE_FEN = "6k1/8/8/8/8/8/R7/1R4K1 w - - 0 1"
 const MATE = `[SetUp "1"]\n[FEN "${MATE_FEN}"]\n\n1. Rb7 Kf8 2. Ra8# 1-0`
 const mateResults = [
     { score: { mate: 2 }, best: "b1b7", pv: ["b1b7", "g8f8", "a2a8"] },
-    { score: { mate: 1 }, best: "g8f8", pv: ["g8f8", "a2a8"] },
+    // Seen from here without the mate yet: Rb7 still keeps a won game won,
+    // and Kf8 only walks into a mate that was coming.
+    { score: { cp: 700 }, best: "g8f8", pv: ["g8f8", "a2a8"] },
     { score: { mate: 1 }, best: "a2a8", pv: ["a2a8"] },
     null,
 ]
@@ -103,6 +105,7 @@ test("a move is marked by the Win% it lost, never for a won game kept won or a l
         // Already lost: forced moves into the mate cost nothing.
         [{ mate: -4 }, { mate: -1 }, "w", null],
         [{ cp: -900 }, { mate: -2 }, "w", null],
+        [{ cp: -600 }, { mate: -3 }, "w", null],
         [{ mate: 2 }, { mate: 1 }, "b", null],
         // Clearly won before and after, though the advantage shrank.
         [{ cp: 2000 }, { cp: 700 }, "w", null],
@@ -115,6 +118,15 @@ test("a move is marked by the Win% it lost, never for a won game kept won or a l
 test("a side's accuracy: 100 for moves that lose nothing, lower for the side that blundered, none for a side without a move", () => {
     const even = [{ cp: 20 }, { cp: 20 }, { cp: 20 }, { cp: 20 }]
     assert.deepEqual(gameAccuracy(even), { white: 100, black: 100 })
+    // Three moves: windows of two positions; White's second move drops to
+    // -3.00 in a window spread wide enough to weigh the most (12), its
+    // first in a flat one (0.5); the weighted and harmonic means averaged.
+    const drop = moveAccuracy(50, winPercent({ cp: -300 }))
+    const weighted = (100 * 0.5 + drop * 12) / 12.5
+    const harmonic = 2 / (1 / 100 + 1 / drop)
+    const three = gameAccuracy([{ cp: 0 }, { cp: 0 }, { cp: 0 }, { cp: -300 }])
+    near(three.white, (weighted + harmonic) / 2, "White's accuracy")
+    assert.equal(three.black, 100)
     const scores = queenResults().map((r) => r.score)
     const both = gameAccuracy(scores)
     assert.ok(both.white < 70 && both.black > 95, JSON.stringify(both))
@@ -150,7 +162,7 @@ test("a game that ends in mate: the forced moves and the mating moves are not ma
     assert.deepEqual(summary.accuracy, { white: 100, black: 100 })
     assert.equal(game.mainEnd().eval, null)
     assert.ok(isReviewed(game), "the final mate needs no score")
-    assert.match(game.pgn(), /1\. Rb7 \{ \[%eval #1\] } Kf8 \{ \[%eval #1\] \} 2\. Ra8# 1-0/)
+    assert.match(game.pgn(), /\{ \[%eval #2\] \} 1\. Rb7 \{ \[%eval 7\.00\] \} Kf8 \{ \[%eval #1\] \} 2\. Ra8# 1-0/)
     // A mate walked into is the loser's blunder, seen from the position.
     const { game: fool } = reviewed("1. f3 e5 2. g4 Qh4# 0-1", [
         { score: { cp: 15 } }, { score: { cp: -20 } }, { score: { cp: -30 } }, { score: { mate: -1 }, best: "d8h4", pv: ["d8h4"] }, null,
@@ -187,6 +199,16 @@ test("a second review replaces the first's variations and marks and keeps the us
     const before = game.pgn()
     assert.throws(() => applyReview(game, queenResults().slice(0, 5)), /no score/)
     assert.equal(game.pgn(), before)
+    // A review's line the user makes the main line is the user's from then
+    // on, even back among the variations.
+    game.goToNode(afterNf6.children[2])
+    game.promoteVariation()
+    game.promoteVariation()
+    assert.doesNotMatch(game.pgn(), /Review: better line/)
+    game.goToNode(afterNf6.children[1])
+    game.promoteVariation()
+    clearReview(game)
+    assert.deepEqual(afterNf6.children.map((c) => c.move.san), ["d3", "Qxe5+", "Qh3"])
 })
 
 test("annotated PGN: evals, marks, better lines and accuracy go out and come back the same", () => {
