@@ -508,6 +508,7 @@ export class Game {
             if (value >= 0 && value <= 100) tagged[side] = value
         }
         restoreReview(game, tagged)
+        if (opening.reviewLine) opening.comments.unshift(REVIEW_LINE_COMMENT)
         Object.assign(this, { startFen: game.startFen, root: game.root, headers: {}, comments: opening.comments, accuracy: game.accuracy })
         this.goToNode(this.mainEnd())
         for (const key of ["Event", "Site", "Date", "Round", "White", "Black", "EngineLevel", "TimeControl"]) {
