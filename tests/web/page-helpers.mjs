@@ -34,10 +34,18 @@ export function pageSuite(checkBuild = () => {}) {
     return suite
 }
 
+// A phone's screen, used by touch. Chromium emulates touch; Firefox ESR
+// driven over WebDriver BiDi has no touch events (no ontouchstart, and a
+// tap fails with NS_ERROR_ILLEGAL_VALUE), so there the phone's screen is
+// used with the mouse.
+export const PHONE = { width: 390, height: 844, touch: pageBrowser === "chromium" }
+
 // A page on a fresh tab, with every console error, page error and failed
-// request collected in `problems`.
+// request collected in `problems`. A viewport with `touch` is a phone's:
+// touch events and the page's own viewport width.
 export async function openPage(browser, url, viewport = { width: 1280, height: 900 }, init = null, initArg = undefined) {
-    const page = await browser.newPage({ viewport })
+    const { touch, ...size } = viewport
+    const page = await browser.newPage(touch ? { viewport: size, hasTouch: true, isMobile: true } : { viewport: size })
     if (init) await page.addInitScript(init, initArg)
     const problems = []
     page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`) })
@@ -114,6 +122,24 @@ export async function shot(page, name) {
     }, null, { timeout: 10000 })
     await page.waitForTimeout(500)
     await page.screenshot({ path: path.join(shots, pageBrowser === "firefox" ? `firefox-${name}` : name), fullPage: true })
+}
+
+// A tap where a phone's user taps (a click without touch), at a point or
+// on the middle of an element.
+export async function tap(page, where, touch) {
+    let point = where
+    if (typeof where === "string") {
+        // Scrolled to as a user scrolls to what they tap.
+        await page.evaluate((selector) => {
+            const box = document.querySelector(selector).getBoundingClientRect()
+            if (box.top < 0 || box.bottom > window.innerHeight) window.scrollBy(0, box.top - window.innerHeight / 2)
+        }, where)
+        const box = await page.locator(where).boundingBox()
+        assert.ok(box, `${where} is on the screen`)
+        point = { x: box.x + box.width / 2, y: box.y + box.height / 2 }
+    }
+    if (touch) await page.touchscreen.tap(point.x, point.y)
+    else await page.mouse.click(point.x, point.y)
 }
 
 export async function clickMove(page, from, to) {

@@ -1,12 +1,11 @@
 // What the page shows and where, in the browser against the wasm engine:
 // the arrows of the engine's lines told apart and all in sight, the page on
 // a phone (board, evaluation and line 1 on one screen, a notice that
-// covers no control, a promotion by touch that leaves the page still), and
-// play mode keeping the engine's thoughts hidden unless asked.
+// covers no control, a promotion by touch that leaves the page still).
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import * as helpers from "./page-helpers.mjs"
-import { engineIdle, loadFen, shot } from "./page-helpers.mjs"
+import { PHONE, engineIdle, gameState, loadFen, replay, shot, squareCentre, tap, waitForPlies } from "./page-helpers.mjs"
 
 const suite = helpers.pageSuite()
 const { openPage } = suite
@@ -106,3 +105,105 @@ test("each line's arrow has its number and colour, and every arrow stays in sigh
     assert.deepEqual(problems, [])
     await page.close()
 })
+
+// The boxes on the screen of the elements matching each selector, the
+// hidden ones left out.
+async function boxes(page, selectors) {
+    return page.evaluate((list) => list.flatMap((selector) => [...document.querySelectorAll(selector)].map((e) => {
+        const r = e.getBoundingClientRect()
+        return { what: e.id ? `#${e.id}` : `${selector} "${e.textContent.trim().slice(0, 20)}"`, left: r.left, top: r.top, right: r.right, bottom: r.bottom }
+    }).filter((b) => b.right > b.left && b.bottom > b.top)), selectors)
+}
+
+const CONTROLS = ["#board", "button", "select", "input", "textarea", "summary", "#lines .line", "#graph"]
+
+// A king and pawn ending: the search goes deep at once, and its lines are
+// long (sixteen moves shown, three rows on a phone).
+const LONG_LINES = "8/8/4k3/8/8/4K3/4P3/8 w - - 0 1"
+
+test("on a phone, the board, the evaluation and line 1 are on the first screen, and a notice covers no control", async () => {
+    const { page, problems } = await openPage(PHONE)
+    await tap(page, "#mode-analyse", PHONE.touch)
+    await loadFen(page, LONG_LINES)
+    await page.evaluate(() => window.scrollTo(0, 0))
+    // With one line asked for and with three; a notice up (one that covered
+    // line 1 at the foot of the screen once). Each is on the screen, and
+    // the topmost thing at its middle is itself.
+    const line1 = '#lines .line[data-multipv="1"]'
+    for (const multipv of ["1", "3"]) {
+        await page.selectOption("#multipv", multipv)
+        await page.waitForFunction((sel) => document.querySelectorAll(`${sel} .pv-move`).length >= 14, line1, { timeout: 60000 })
+        // The notice of a move refused: the search goes on.
+        for (const square of ["e3", "e5"]) await tap(page, await squareCentre(page, square), PHONE.touch)
+        await page.waitForSelector("#message:not([hidden])")
+        await page.evaluate(() => window.scrollTo(0, 0))
+        await page.waitForSelector(line1)
+        const seen = await page.evaluate((selectors) => selectors.map((selector) => {
+            const e = document.querySelector(selector)
+            const r = e.getBoundingClientRect()
+            const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)
+            return { selector, left: r.left, top: r.top, right: r.right, bottom: r.bottom, onTop: e.contains(top) }
+        }), ["#board", "#eval-bar", "#score", line1])
+        for (const b of seen) {
+            assert.ok(b.left >= 0 && b.top >= 0 && b.right <= PHONE.width && b.bottom <= PHONE.height && b.onTop,
+                `${multipv} line(s): ${b.selector} is in sight on the first screen: ${JSON.stringify(b)}`)
+        }
+    }
+    await page.click("#stop")
+    await engineIdle(page)
+    await shot(page, "phone-analysis.png")
+
+    // Notices short and long, at the phone's size and a desktop's, with the
+    // page scrolled to its top and to its end.
+    const notices = [
+        ["a short notice", async () => page.selectOption("#hash", "64")],
+        ["a long error", async () => loadFen(page, "this is not a position at all, and the notice about it is long enough to wrap")],
+    ]
+    for (const size of [PHONE, { width: 1280, height: 900 }]) {
+        await page.setViewportSize({ width: size.width, height: size.height })
+        for (const [name, raise] of notices) {
+            await raise()
+            await page.waitForSelector("#message:not([hidden])")
+            for (const scroll of ["top", "end"]) {
+                await page.evaluate((s) => window.scrollTo(0, s === "top" ? 0 : document.documentElement.scrollHeight), scroll)
+                const [notice] = await boxes(page, ["#message"])
+                const covered = (await boxes(page, CONTROLS)).filter((b) => b.what !== "#message-undo"
+                    && b.left < notice.right && notice.left < b.right && b.top < notice.bottom && notice.top < b.bottom)
+                assert.deepEqual(covered, [], `${name} at ${size.width}x${size.height}, page at its ${scroll}: the notice ${JSON.stringify(notice)}`)
+            }
+        }
+    }
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
+test("a promotion on a phone leaves the page where it was and the focus off the controls", async () => {
+    const { page, problems } = await openPage(PHONE)
+    const fen = "8/P7/8/8/8/8/k7/4K3 w - - 0 1"
+    // The position is loaded by tapping Load FEN, far down the page, which
+    // keeps the focus; the user then scrolls back up to the board.
+    await tap(page, "details.io summary", PHONE.touch)
+    await page.fill("#fen-input", fen)
+    await tap(page, "#load-fen", PHONE.touch)
+    await page.waitForFunction((f) => document.getElementById("fen").textContent === f, fen)
+    await page.evaluate(() => window.scrollTo(0, 0))
+    const before = await page.evaluate(() => window.scrollY)
+    for (const square of ["a7", "a8"]) await tap(page, await squareCentre(page, square), PHONE.touch)
+    await page.waitForSelector('#board .promotion-dialog-button-group[data-piece="wq"]')
+    await page.waitForTimeout(300) // the dialog takes the focus once drawn
+    await tap(page, '#board .promotion-dialog-button-group[data-piece="wq"]', PHONE.touch)
+    await waitForPlies(page, 2)
+    await engineIdle(page)
+    const after = await page.evaluate(() => ({
+        scrollY: window.scrollY,
+        focus: document.activeElement.closest("button, select, input, textarea, summary, a") ? `${document.activeElement.tagName}#${document.activeElement.id}` : null,
+    }))
+    assert.deepEqual(after, { scrollY: before, focus: null })
+    const state = await gameState(page)
+    assert.equal(state.moves.length, 2, JSON.stringify(state))
+    assert.equal(state.moves[0], "a7a8q")
+    assert.equal(state.fen, replay(state.moves, fen).fen())
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+

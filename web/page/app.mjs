@@ -108,6 +108,14 @@ page.showMessage = (text, kind = "info") => {
     page.undo = null
     clearTimeout(messageTimer)
     if (kind === "info") messageTimer = setTimeout(() => { el.hidden = true }, 6000)
+    // A notice answering a control out of its sight (Load PGN, far down a
+    // phone's page) is brought into view; one about the board leaves the
+    // page still.
+    const by = document.activeElement
+    const box = el.getBoundingClientRect()
+    if (by && by !== document.body && !by.closest("#board") && (box.bottom < 0 || box.top > window.innerHeight)) {
+        el.scrollIntoView({ block: "nearest" })
+    }
 }
 
 page.clearMessage = () => {

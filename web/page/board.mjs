@@ -108,7 +108,30 @@ class LineArrows extends Arrows {
     }
 }
 
+// The promotion dialog, keeping the page still: the dialog's buttons take
+// the focus without scrolling, and on closing it the focus goes back to
+// the board, not to whatever had it before (a Load FEN button far down a
+// phone's page, which the browser would scroll to).
+class StillPromotionDialog extends PromotionDialog {
+    showPromotionDialog(square, color, callback) {
+        super.showPromotionDialog(square, color, callback)
+        const board = this.chessboard.context
+        this.previouslyFocusedElement = { focus: () => board.focus({ preventScroll: true }) }
+    }
+
+    focusButton(index) {
+        const buttons = this.promotionDialogGroup.querySelectorAll(".promotion-dialog-button-group")
+        buttons.forEach((button, i) => button.setAttribute("tabindex", i === index ? "0" : "-1"))
+        if (!buttons[index]) return
+        buttons[index].focus({ preventScroll: true })
+        this.announce(this.t.pieces[this.pieceOrder[index]])
+    }
+}
+
 export function createBoard(element, fen, orientation) {
+    // Focusable, so that a move on the board takes the focus from the
+    // control that had it.
+    element.tabIndex = -1
     return new Chessboard(element, {
         position: fen,
         orientation: orientation === "black" ? COLOR.black : COLOR.white,
@@ -116,7 +139,7 @@ export function createBoard(element, fen, orientation) {
         style: { borderType: BORDER_TYPE.none, pieces: { file: "pieces/standard.svg" }, animationDuration: 200 },
         extensions: [
             { class: Markers, props: { autoMarkers: MARKER_TYPE.frame } },
-            { class: PromotionDialog },
+            { class: StillPromotionDialog },
             { class: LineArrows },
         ],
     })
@@ -167,6 +190,7 @@ export function enableInput(board, page) {
                 // engine's reply, a promotion dialog left open): the move
                 // belongs to the position where the input began.
                 start = page.where()
+                board.context.focus({ preventScroll: true })
                 if (!page.mayMoveAt(start.ply)) return false
                 const moves = page.legalMoves(event.squareFrom)
                 if (moves.length === 0) return false

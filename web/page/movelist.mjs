@@ -99,7 +99,15 @@ export function renderMoveList(list, game) {
             row = null
         }
     }
+    // The list scrolls itself to the current move; the page stays where it
+    // is (scrollIntoView would scroll the page too, and on a phone move the
+    // board from under the user's finger).
     const current = list.querySelector(".current")
-    if (current) current.scrollIntoView({ block: "nearest" })
+    if (current) {
+        const box = list.getBoundingClientRect()
+        const at = current.getBoundingClientRect()
+        if (at.top < box.top) list.scrollTop -= box.top - at.top
+        else if (at.bottom > box.bottom) list.scrollTop += at.bottom - box.bottom
+    }
     return byId
 }
