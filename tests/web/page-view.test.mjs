@@ -1,11 +1,12 @@
 // What the page shows and where, in the browser against the wasm engine:
 // the arrows of the engine's lines told apart and all in sight, the page on
 // a phone (board, evaluation and line 1 on one screen, a notice that
-// covers no control, a promotion by touch that leaves the page still).
+// covers no control, a promotion by touch that leaves the page still), and
+// play mode keeping the engine's thoughts hidden unless asked.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import * as helpers from "./page-helpers.mjs"
-import { PHONE, engineIdle, gameState, loadFen, replay, shot, squareCentre, tap, waitForPlies } from "./page-helpers.mjs"
+import { PHONE, clickMove, engineIdle, gameState, loadFen, replay, shot, squareCentre, tap, waitForPlies } from "./page-helpers.mjs"
 
 const suite = helpers.pageSuite()
 const { openPage } = suite
@@ -207,3 +208,70 @@ test("a promotion on a phone leaves the page where it was and the focus off the 
     await page.close()
 })
 
+// What of the engine's thinking the page shows: the figures, line 1, the
+// bar's score, the graph's marks, and every word of the engine's panel.
+async function thinkingOnView(page) {
+    return page.evaluate(() => ({
+        score: document.getElementById("score").textContent,
+        depth: document.getElementById("depth").textContent,
+        pv: document.getElementById("pv").textContent,
+        lines: document.getElementById("lines").textContent,
+        bar: document.getElementById("eval-bar").dataset.score,
+        graphMarks: document.querySelectorAll("#graph .graph-point, #graph .graph-line").length,
+        figuresShown: document.getElementById("score").getClientRects().length > 0,
+        label: document.getElementById("score-label").textContent,
+        panel: document.querySelector(".analysis").innerText,
+    }))
+}
+
+test("play keeps the engine's thinking to itself until asked, and names what its score is", async () => {
+    const { page, problems } = await openPage()
+    // At full strength, so that its search lasts (a low level answers at
+    // once) and has lines to show.
+    await page.selectOption("#level", "max")
+    await page.selectOption("#time-control", "mt:2000")
+    assert.equal(await page.isChecked("#show-thinking"), false, "hidden on a first visit")
+    const hidden = { score: "", depth: "", pv: "", lines: "", bar: "", graphMarks: 0, figuresShown: false }
+    const check = async (when) => {
+        const seen = await thinkingOnView(page)
+        const { label, panel, ...rest } = seen
+        assert.deepEqual(rest, hidden, `${when}: ${JSON.stringify(seen)}`)
+    }
+    await clickMove(page, "e2", "e4")
+    await page.waitForSelector('#engine-state[data-state="thinking"]')
+    await page.waitForTimeout(1000)
+    await check("while the engine thinks")
+    await waitForPlies(page, 2)
+    await engineIdle(page)
+    await check("after its move")
+    await shot(page, "play-thinking-hidden.png")
+
+    // Asked for: the scores it kept show at once on the bar and the graph,
+    // and its next search in the panel, named for what it is.
+    await page.check("#show-thinking")
+    await page.waitForFunction(() => document.querySelectorAll("#graph .graph-point, #graph .graph-line").length > 0 && document.getElementById("eval-bar").dataset.score !== "")
+    await clickMove(page, "d2", "d4")
+    await waitForPlies(page, 4)
+    await engineIdle(page)
+    let seen = await thinkingOnView(page)
+    assert.ok(seen.score && seen.depth && seen.figuresShown, JSON.stringify(seen))
+    assert.equal(seen.label, "Engine's own view")
+    assert.doesNotMatch(seen.panel, /\bScore\b/)
+    await shot(page, "play-thinking-shown.png")
+
+    // Kept across a reload, like the other settings.
+    await page.reload()
+    await engineIdle(page)
+    assert.equal(await page.isChecked("#show-thinking"), true)
+
+    // In analysis the score is the engine's evaluation at full strength.
+    await page.click("#mode-analyse")
+    await page.waitForFunction(() => document.getElementById("score").textContent !== "")
+    seen = await thinkingOnView(page)
+    assert.equal(seen.label, "Evaluation")
+    assert.doesNotMatch(seen.panel, /\bScore\b/)
+    await page.click("#stop")
+    await engineIdle(page)
+    assert.deepEqual(problems, [])
+    await page.close()
+})

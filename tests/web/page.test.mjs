@@ -20,6 +20,8 @@ test("plays against the engine by click and by drag, then takes back and flips",
     assert.equal(await page.evaluate(() => crossOriginIsolated), true)
     assert.equal(await page.textContent("#fen"), START)
     assert.equal(await page.inputValue("#colour"), "w")
+    // The engine's thinking, hidden in play unless asked, is asked for.
+    await page.check("#show-thinking")
 
     await clickMove(page, "e2", "e4")
     await waitForPlies(page, 2)

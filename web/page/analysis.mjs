@@ -20,6 +20,22 @@ let linesSearch = null
 let wholeSetShown = false
 let linesExpected = 1
 
+// What the score beside the depth is, by the search that gave it: a name
+// and a longer word on it. In play the engine's own search runs at its
+// level and may stop at a shallow depth: its score is its view, not an
+// evaluation of the position.
+const SCORE_LABELS = {
+    analysis: ["Evaluation", "The engine's evaluation at full strength, from White's side; it deepens as the search goes on"],
+    play: ["Engine's own view", "The score of the engine's search for its move, at the level it plays, from White's side: its view, not an evaluation of the position"],
+    hint: ["Hint search", "The score of the hint's one-second search at full strength, from White's side"],
+}
+
+function labelScore(kind) {
+    const [text, title] = SCORE_LABELS[kind] ?? SCORE_LABELS.analysis
+    $("score-label").textContent = text
+    $("score-label").title = title
+}
+
 const SQUARES = "abcdefgh".split("").flatMap((f) => "12345678".split("").map((r) => f + r))
 
 // The lines a search sends at each depth: its MultiPV, or fewer when the
@@ -37,12 +53,20 @@ function expectedLines(search) {
 }
 
 export function clearInfo(page) {
-    for (const id of ["depth", "score", "nps", "pv", "bestmove", "hint-move"]) $(id).textContent = ""
+    for (const id of ["bestmove", "hint-move"]) $(id).textContent = ""
+    clearThinking(page)
+    showArrows(page.board, [])
+}
+
+// The figures and lines of the search on view, wiped (the hint and the
+// arrows stay).
+export function clearThinking(page) {
+    for (const id of ["depth", "score", "nps", "pv"]) $(id).textContent = ""
     lines = new Map()
     arriving.clear()
     linesSearch = null
     $("lines").textContent = ""
-    showArrows(page.board, [])
+    labelScore(page.settings.mode === "play" ? "play" : "analysis")
 }
 
 // One finished line (or root-move report, which is skipped) of a search.
@@ -52,6 +76,12 @@ export function showInfo(page, info, search) {
     if (search.version !== page.version || info.currmove) return
     const k = info.multipv || 1
     const ws = whiteScore(info.score, search.fen.split(" ")[1])
+    if (!page.thinkingShown()) {
+        // In play, unless asked, the engine keeps its thinking to itself:
+        // line 1's score goes into the game's record and nowhere on view.
+        if (k === 1 && ws && !info.bound) search.node.eval = ws
+        return
+    }
     // With several lines, the score, the bar and the graph follow line 1 of
     // the set on show, so that they agree with the lines beside them.
     const several = Number(search.options?.MultiPV ?? 1) > 1
@@ -94,7 +124,10 @@ function showLineOne(page, search, ws, pv, exact) {
         if (search.node === page.game.current) page.renderEval(ws)
         page.drawGraph()
     }
-    if (ws) $("score").textContent = formatScore(ws)
+    if (ws) {
+        labelScore(search.kind)
+        $("score").textContent = formatScore(ws)
+    }
     if (pv.length) $("pv").textContent = pvToSan(search.fen, pv)
 }
 
@@ -149,6 +182,7 @@ export function startAnalysis(page) {
         return
     }
     page.analysis = engine.search(page.searchRequest(game.ply, "go infinite", {
+        kind: "analysis",
         options: { ...FULL_STRENGTH, MultiPV: String(page.settings.multipv) },
         onInfo: (info, search) => showInfo(page, info, search),
         onBest: (best, search) => {

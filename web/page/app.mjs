@@ -13,7 +13,7 @@ import { createBoard, enableInput, renderBoard, setOrientation, showArrows } fro
 import { DEFAULT_SETTINGS, fillControls, showSettings } from "./settings.mjs"
 import { loadState, saveState } from "./persist.mjs"
 import { cancelPlaySearch, checkFlag, engineMovesFor, maybeEngineMove, renderClocks, timeControl } from "./play.mjs"
-import { clearInfo, startAnalysis } from "./analysis.mjs"
+import { clearInfo, clearThinking, startAnalysis } from "./analysis.mjs"
 import { playerTags, wireFiles } from "./files.mjs"
 import { BUILD_ID } from "./build-id.mjs"
 
@@ -204,14 +204,24 @@ page.playLine = (search, ucis) => {
 }
 
 // ---- rendering ----
+// Whether the engine's thinking (its scores, depths, lines, the bar and the
+// graph) is on view: always in analysis, in play only when asked.
+page.thinkingShown = () => page.settings.mode !== "play" || page.settings.thinking
+
 page.renderEval = (ws) => {
     const bar = $("eval-bar")
+    if (!page.thinkingShown()) {
+        bar.querySelector(".fill").style.height = "50%"
+        bar.dataset.score = ""
+        bar.title = "The engine keeps its thinking to itself in play (Show its thinking shows it)"
+        return
+    }
     bar.querySelector(".fill").style.height = `${(whiteShare(ws) * 100).toFixed(1)}%`
     bar.dataset.score = ws ? formatScore(ws) : ""
     bar.title = ws ? `Evaluation ${formatScore(ws)} (White's view)` : "No evaluation yet"
 }
 
-page.drawGraph = () => drawGraph($("graph"), page.game.scores, page.game.ply, page.game.length)
+page.drawGraph = () => drawGraph($("graph"), page.thinkingShown() ? page.game.scores : [], page.game.ply, page.game.length)
 
 // The nodes of the move list's buttons, by their data-node id.
 let listedNodes = new Map()
@@ -469,6 +479,7 @@ function showMode() {
     $("mode-play").setAttribute("aria-pressed", String(mode === "play"))
     $("mode-analyse").setAttribute("aria-pressed", String(mode === "analyse"))
     document.body.dataset.mode = mode
+    document.body.dataset.thinking = page.thinkingShown() ? "shown" : "hidden"
 }
 
 $("mode-play").addEventListener("click", () => setMode("play"))
@@ -526,6 +537,13 @@ $("hint").addEventListener("change", () => {
     showArrows(page.board, [])
     maybeEngineMove(page)
     page.save()
+})
+
+$("show-thinking").addEventListener("change", () => {
+    page.settings.thinking = $("show-thinking").checked
+    showMode()
+    if (!page.thinkingShown()) clearThinking(page)
+    page.render()
 })
 
 $("uci-log").addEventListener("toggle", () => {

@@ -93,6 +93,7 @@ export function maybeEngineMove(page) {
     page.clearInfo()
     page.hintSearch = null
     page.playSearch = page.engine.search(page.searchRequest(ply, goCommand(page), {
+        kind: "play",
         // On a clock the engine's clock manager spends it by the time left
         // and the increment; a fixed time per move needs none.
         options: {
@@ -134,6 +135,7 @@ export function maybeHint(page) {
     page.clearInfo()
     $("hint-move").textContent = "Hint: thinking…"
     page.hintSearch = page.engine.search(page.searchRequest(game.length, `go movetime ${HINT_MS}`, {
+        kind: "hint",
         options: { ...FULL_STRENGTH, MultiPV: "1" },
         onInfo: (info, search) => showInfo(page, info, search),
         onBest: (best, search) => {

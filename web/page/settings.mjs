@@ -32,6 +32,7 @@ export const DEFAULT_SETTINGS = Object.freeze({
     multipv: 1,
     orientation: "white",
     hint: false,
+    thinking: false, // in play, the engine's score, depth and line shown
 })
 
 const CHOICES = {
@@ -120,4 +121,5 @@ export function showSettings($, s) {
     $("hash").value = String(s.hash)
     $("multipv").value = String(s.multipv)
     $("hint").checked = s.hint
+    $("show-thinking").checked = s.thinking
 }
