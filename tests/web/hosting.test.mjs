@@ -110,9 +110,21 @@ async function expectRefusal(page, url, why) {
     assert.equal(await page.getAttribute("#engine-state", "data-state"), "stopped")
 }
 
-test("opened as a file: a plain message, no restart loop", async () => {
+test("opened as a file: a plain message naming the build's own files, no restart loop, no page pretending to work", async () => {
     const page = await browser.newPage()
     await expectRefusal(page, pathToFileURL(path.join(webRoot, "index.html")).href, /opened as a file/)
+    // Every file the message names is in the build, and it gives a server
+    // to start there.
+    const message = await page.textContent("#message")
+    const named = message.match(/[\w-]+\.(?:txt|md|html|mjs|js|wasm)\b/g) ?? []
+    assert.ok(named.includes("index.html") && named.includes("serve.mjs"), message)
+    for (const file of named) assert.ok(fs.existsSync(path.join(webRoot, file)), `${file}, named in "${message}", is in the build`)
+    assert.match(message, /"python3 -m http\.server"/)
+    // No board, and every control disabled or out of sight.
+    const live = await page.evaluate(() => [...document.querySelectorAll("#board, main button, main select, main input, main textarea, main summary")]
+        .filter((e) => e.getClientRects().length > 0 && !e.disabled).map((e) => e.id || e.tagName))
+    assert.deepEqual(live, [])
+    await page.screenshot({ path: path.join(webRoot, "test-shots", pageBrowser === "firefox" ? "firefox-file.png" : "file.png") })
     await page.close()
 })
 

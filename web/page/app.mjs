@@ -565,7 +565,9 @@ else if (restored.state && restored.state.converted) page.showMessage(`Game rest
 else if (restored.state && page.game.length > 0) page.showMessage(`Game restored: ${page.game.mainEnd().ply} half-moves.`)
 
 const isolation = window.pageIsolation || { state: "isolated" }
-if (isolation.state === "reloading") {
+if (isolation.inert) {
+    // Opened from disk: the notice says how to serve the page; no engine.
+} else if (isolation.state === "reloading") {
     // The service worker reloads the page once it is in place; if that
     // does not happen, say so rather than wait for ever.
     setTimeout(() => {

@@ -34,8 +34,11 @@ if (typeof window === 'undefined') {
 } else {
   (function () {
     var KEY = 'engine-page-isolation-reload';
-    var HOW = ' To play, serve the page\'s folder with a web server: "node serve.mjs" in that folder serves it at ' +
-      'http://127.0.0.1:8080/ (README.txt says which hosts work as they are).';
+    // The build's folder holds index.html, engine.wasm and serve.mjs, a
+    // server that sends the two headers itself; any server on this machine
+    // does too, as the page's service worker adds them.
+    var HOW = ' To play, serve the folder that holds index.html and engine.wasm from this machine: in that folder run ' +
+      '"python3 -m http.server" and open http://localhost:8000/, or run "node serve.mjs" and open http://127.0.0.1:8080/.';
 
     function session(action, value) {
       try {
@@ -49,9 +52,18 @@ if (typeof window === 'undefined') {
     }
 
     // Shows why the engine cannot run, in the page's own status and notice.
-    function stop(state, text) {
-      window.pageIsolation = { state: state, text: text };
+    // `inert`: nothing of the page can work either (opened from disk: no
+    // engine, and in some browsers not even the page's own modules): its
+    // board and controls are hidden and disabled, and the notice is all
+    // there is.
+    function stop(state, text, inert) {
+      window.pageIsolation = { state: state, text: text, inert: !!inert };
+      if (inert) document.documentElement.setAttribute('data-inert', '');
       var show = function () {
+        if (inert) {
+          var controls = document.querySelectorAll('main button, main select, main input, main textarea');
+          for (var i = 0; i < controls.length; i++) controls[i].disabled = true;
+        }
         var status = document.getElementById('engine-state');
         var message = document.getElementById('message');
         if (status) {
@@ -74,7 +86,7 @@ if (typeof window === 'undefined') {
       return;
     }
     if (location.protocol === 'file:') {
-      stop('impossible', 'This page was opened as a file, and a browser runs the engine only in a page that a web server sends.' + HOW);
+      stop('impossible', 'This page was opened as a file (file://), and a browser runs the engine only in a page that a web server sends.' + HOW, true);
       return;
     }
     if (!window.isSecureContext) {
