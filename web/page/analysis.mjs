@@ -55,7 +55,7 @@ function expectedLines(search) {
 export function clearInfo(page) {
     for (const id of ["bestmove", "hint-move"]) $(id).textContent = ""
     clearThinking(page)
-    showArrows(page.board, [])
+    showArrows(page.board, page.reviewArrows())
 }
 
 // The figures and lines of the search on view, wiped (the hint and the
@@ -166,12 +166,14 @@ function renderLines(page, search) {
     }
     if (page.settings.mode === "analyse") {
         showArrows(page.board, [...lines.entries()].filter(([k]) => k <= LINE_ARROWS.length)
-            .map(([k, line]) => ({ uci: line.pv[0], type: LINE_ARROWS[k - 1] })))
+            .map(([k, line]) => ({ uci: line.pv[0], type: LINE_ARROWS[k - 1] })).concat(page.reviewArrows()))
     }
 }
 
 export function startAnalysis(page) {
     const { engine, game } = page
+    // A review running has the engine; the analysis waits for its end.
+    if (page.review) return
     engine.cancel()
     page.playSearch = null
     page.analysis = null

@@ -16,6 +16,7 @@ import { cancelPlaySearch, checkFlag, engineMovesFor, maybeEngineMove, renderClo
 import { clearInfo, clearThinking, startAnalysis } from "./analysis.mjs"
 import { playerTags, wireFiles } from "./files.mjs"
 import { BUILD_ID } from "./build-id.mjs"
+import { DEFAULT_STRENGTH, cancelReview, nextMarkNode, renderReview, reviewArrows, startReview } from "./review-run.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -42,6 +43,7 @@ const page = {
     analysis: null, // the analysis search in flight
     playSearch: null, // the engine's search for its move in play mode
     hintSearch: null, // the search for the user's hint
+    review: null, // the game review running (review-run.mjs)
 }
 if (!restored.state) page.clocks.reset(timeControl(page))
 
@@ -167,6 +169,8 @@ const resumeSearch = () => {
     if (page.settings.mode === "analyse") startAnalysis(page)
     else maybeEngineMove(page)
 }
+page.resume = resumeSearch
+page.reviewArrows = () => reviewArrows(page)
 
 // Bookkeeping after any move added at the end of the game.
 page.afterMove = (mover) => {
@@ -221,14 +225,21 @@ page.renderEval = (ws) => {
     bar.title = ws ? `Evaluation ${formatScore(ws)} (White's view)` : "No evaluation yet"
 }
 
-page.drawGraph = () => drawGraph($("graph"), page.thinkingShown() ? page.game.scores : [], page.game.ply, page.game.length)
+// A reviewed game shows its scores and marks in play too: the game is over.
+page.drawGraph = () => {
+    const { game } = page
+    const shown = page.thinkingShown() || !!game.accuracy
+    const marks = shown ? game.line.filter((n) => n.mark).map((n) => ({ ply: n.ply, mark: n.mark })) : []
+    drawGraph($("graph"), shown ? game.scores : [], game.ply, game.length, marks)
+}
 
 // The nodes of the move list's buttons, by their data-node id.
 let listedNodes = new Map()
 
 function renderMoves() {
     listedNodes = renderMoveList($("moves"), page.game)
-    const inVariation = !!page.game.variationStart()
+    // A review running needs the main line as it is.
+    const inVariation = !!page.game.variationStart() && !page.review
     $("promote-variation").disabled = !inVariation
     $("delete-variation").disabled = !inVariation
 }
@@ -247,6 +258,8 @@ page.render = (animate = false) => {
     $("takeback").disabled = game.length === 0
     $("turn").textContent = game.result ? "Game over" : `${game.turn() === "w" ? "White" : "Black"} to move`
     renderClocks(page)
+    renderReview(page)
+    if (!page.analysis) showArrows(page.board, page.reviewArrows())
     page.save()
 }
 
@@ -261,6 +274,7 @@ setInterval(() => {
 
 // ---- board input ----
 function userMayMove(ply) {
+    if (page.review) return false
     if (page.settings.mode === "analyse") return true
     if (page.game.result && ply === page.game.length) return false
     return !engineMovesFor(page, page.game.turn(ply))
@@ -363,11 +377,18 @@ function editVariation(edit, text) {
     })
 }
 
+// ---- review ----
+$("review").addEventListener("click", () => startReview(page, $("review-strength").value))
+$("review-cancel").addEventListener("click", () => cancelReview(page))
+$("review-next").addEventListener("click", () => goToNode(nextMarkNode(page.game)))
+$("review-strength").value = DEFAULT_STRENGTH
+
 $("promote-variation").addEventListener("click", () => editVariation(() => page.game.promoteVariation(), "Variation promoted."))
 $("delete-variation").addEventListener("click", () => editVariation(() => page.game.deleteVariation(), "Variation deleted."))
 
 // ---- games ----
 function dropSearches() {
+    cancelReview(page, true)
     page.engine.cancel()
     page.playSearch = null
     page.analysis = null
@@ -485,7 +506,8 @@ function showMode() {
 $("mode-play").addEventListener("click", () => setMode("play"))
 $("mode-analyse").addEventListener("click", () => setMode("analyse"))
 
-$("stop").addEventListener("click", () => page.engine.stop())
+// Stop during a review cancels it: a search cut short is not a result.
+$("stop").addEventListener("click", () => (page.review ? cancelReview(page) : page.engine.stop()))
 
 $("colour").addEventListener("change", () => {
     page.settings.colour = $("colour").value

@@ -21,6 +21,8 @@ export const LINE_ARROWS = [
     { class: "arrow-line-5", line: 5, width: 0.11, label: "5" },
 ]
 export const HINT_ARROW = { class: "arrow-hint", line: 0, width: 0.18 }
+// A review's better move where a marked move was played.
+export const REVIEW_ARROW = { class: "arrow-review", line: 0, width: 0.18 }
 
 // Where an arrow starts and ends, in shares of a square: it leaves its
 // square's centre by TAIL (so that two arrows from one square in opposite

@@ -14,7 +14,9 @@ function el(name, attrs) {
 
 const yOf = (pawns) => HEIGHT / 2 - (pawns / LIMIT) * (HEIGHT / 2 - 4)
 
-export function drawGraph(svg, scores, currentPly, length) {
+// `marks` are a review's marked moves on the line: [{ply, mark}], drawn as
+// dots on the curve at the position each move reached.
+export function drawGraph(svg, scores, currentPly, length, marks = []) {
     const width = Math.max(length, 20)
     svg.setAttribute("viewBox", `0 0 ${width} ${HEIGHT}`)
     svg.setAttribute("preserveAspectRatio", "none")
@@ -44,6 +46,10 @@ export function drawGraph(svg, scores, currentPly, length) {
         const area = `${r[0][0]},${HEIGHT / 2} ${points} ${r[r.length - 1][0]},${HEIGHT / 2}`
         svg.append(el("polygon", { points: area, class: "graph-area" }))
         svg.append(el("polyline", { points, class: "graph-line" }))
+    }
+    for (const { ply, mark } of marks) {
+        const p = scoreToPawns(scores[ply], LIMIT)
+        svg.append(el("circle", { cx: ply, cy: yOf(p ?? 0), r: 0.9, class: `graph-mark graph-mark-${mark}`, "data-ply": ply, "data-mark": mark }))
     }
     svg.append(el("line", { x1: currentPly, y1: 0, x2: currentPly, y2: HEIGHT, class: "graph-cursor" }))
 }

@@ -5,6 +5,8 @@
 // loops over a stack of our own, so that no nesting overflows the stack.
 
 const NAG_SIGNS = { 1: "!", 2: "?", 3: "!!", 4: "??", 5: "!?", 6: "?!" }
+// A review's marks, shown as their NAGs' signs.
+const MARK_SIGNS = { inaccuracy: "?!", mistake: "?", blunder: "??" }
 
 // A comment's text as shown: its [%eval]/[%clk] commands are for programs.
 const commentText = (comments) => comments.map((c) => c.replace(/\[%[^\]]*\]/g, " ").trim()).filter(Boolean).join(" ")
@@ -32,8 +34,13 @@ export function renderMoveList(list, game) {
         const before = commentText(node.startingComments)
         if (before) parts.push(el("span", "comment", before))
         if (withNumber || isWhite(node)) parts.push(el("span", "num", `${number(node)}${isWhite(node) ? "." : "…"}`))
-        const btn = el("button", "move", node.move.san + node.nags.map((n) => NAG_SIGNS[n] ?? "").join(""))
+        const mark = node.mark ? MARK_SIGNS[node.mark] : ""
+        const btn = el("button", "move", node.move.san + mark + node.nags.map((n) => NAG_SIGNS[n] ?? "").join(""))
         btn.type = "button"
+        if (node.mark) {
+            btn.classList.add(`mark-${node.mark}`)
+            btn.dataset.mark = node.mark
+        }
         btn.dataset.node = String(node.id)
         btn.dataset.uci = node.move.uci
         if (onLine.has(node)) btn.dataset.ply = String(node.ply)
@@ -93,6 +100,10 @@ export function renderMoveList(list, game) {
         if (node.children.length > 1 || commentText(main.comments)) {
             for (const alternative of node.children.slice(1)) {
                 const box = el("li", "variation")
+                if (alternative.reviewAdded) {
+                    box.classList.add("review-line")
+                    box.title = "The engine's better line, added by the review"
+                }
                 writeVariation(alternative, box)
                 list.append(box)
             }

@@ -1,0 +1,181 @@
+// The game review on the page, in the browser against the wasm engine: a
+// queen left en prise marked ?? with its player's accuracy the lower, a
+// second review answered from the results kept; a mate's forced moves left
+// unmarked; a review cancelled half-way leaving the game as it was and
+// keeping what it found; the annotated PGN kept across a reload and read
+// back with the same marks and accuracy without a search.
+import { test } from "node:test"
+import assert from "node:assert/strict"
+import * as helpers from "./page-helpers.mjs"
+import { engineIdle } from "./page-helpers.mjs"
+
+const suite = helpers.pageSuite()
+const { openPage } = suite
+
+async function loadPgn(page, text) {
+    if (!(await page.locator("details.io").evaluate((d) => d.open))) await page.click("details.io summary")
+    await page.evaluate((value) => { document.getElementById("pgn-input").value = value }, text)
+    await page.click("#load-pgn")
+}
+
+// What the page shows of a review: the main line's moves as listed (marks
+// included), the marks by move, the accuracies and counts, the flagged
+// variations and the graph's marks.
+async function reviewShown(page) {
+    return page.evaluate(() => {
+        const main = [...document.querySelectorAll("#moves li.row button.move[data-node]")]
+        const summary = document.getElementById("review-summary")
+        const counts = {}
+        for (const cell of summary.querySelectorAll(".mark-count")) counts[`${cell.dataset.side}-${cell.dataset.mark}`] = Number(cell.textContent)
+        return {
+            moves: main.map((b) => b.textContent),
+            marks: main.filter((b) => b.dataset.mark).map((b) => `${b.textContent} ${b.dataset.mark}`),
+            summaryShown: !summary.hidden,
+            white: document.getElementById("accuracy-white").textContent,
+            black: document.getElementById("accuracy-black").textContent,
+            counts,
+            reviewLines: document.querySelectorAll("#moves li.variation.review-line").length,
+            graphMarks: [...document.querySelectorAll("#graph .graph-mark")].map((c) => `${c.dataset.ply} ${c.dataset.mark}`),
+        }
+    })
+}
+
+async function review(page, strength) {
+    await page.selectOption("#review-strength", strength)
+    await page.click("#review")
+}
+
+async function reviewDone(page) {
+    await page.waitForFunction(() => {
+        const bar = document.getElementById("review-progress")
+        return bar.dataset.state === "done" && bar.value === bar.max
+    }, undefined, { timeout: 120000 })
+}
+
+// The "go" commands the page has sent, from its engine log.
+async function goCount(page) {
+    if (!(await page.evaluate(() => document.getElementById("uci-log").open))) await page.click("#uci-log summary")
+    await page.waitForTimeout(100)
+    return (await page.textContent("#uci-log-text")).split("\n").filter((l) => l.startsWith("> go")).length
+}
+
+const BLUNDER = '[Event "Queen left"]\n\n1. e4 d5 2. Qg4 Bxg4 *'
+
+test("a queen left en prise is marked ??; a second review searches nothing; the annotated game comes back from a reload and a PGN without a search", async () => {
+    const { page, problems } = await openPage()
+    await page.click("#mode-analyse")
+    await loadPgn(page, BLUNDER)
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 4)
+    assert.equal(await page.evaluate(() => document.getElementById("review-summary").hidden), true)
+    await review(page, "quick")
+    await reviewDone(page)
+    await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
+    const shown = await reviewShown(page)
+    assert.deepEqual(shown.moves, ["e4", "d5", "Qg4??", "Bxg4"], "the main line intact, Qg4 marked ??")
+    assert.deepEqual(shown.marks.filter((m) => /blunder/.test(m)), ["Qg4?? blunder"])
+    assert.ok(Number(shown.black) > Number(shown.white), `Black ${shown.black} against White ${shown.white}`)
+    assert.match(shown.white, /^\d{1,3}\.\d$/)
+    assert.equal(shown.counts["white-blunder"], 1)
+    assert.equal(shown.counts["black-blunder"], 0)
+    assert.equal(shown.reviewLines, 1, "the better line shown as the review's")
+    assert.ok(shown.graphMarks.includes("3 blunder"), `graph marks ${shown.graphMarks}`)
+    assert.equal(await page.evaluate(() => document.getElementById("review-progress").dataset.searched), "5")
+
+    // The next mark: the position before Qg4, the better move's arrow and
+    // its note.
+    await page.click("#review-next")
+    await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.textContent === "d5")
+    await page.waitForSelector("#board .arrows g[data-arrow].arrow-review, #board .arrows .arrow-review")
+    assert.match(await page.textContent("#review-note"), /Blunder next \(Qg4\?\?\); better was/)
+
+    // Again: every position known, nothing searched, the same review.
+    await review(page, "quick")
+    await page.waitForFunction(() => document.getElementById("review-progress").dataset.reused === "5")
+    await reviewDone(page)
+    assert.equal(await page.evaluate(() => document.getElementById("review-progress").dataset.searched), "0")
+    assert.deepEqual(await reviewShown(page), shown)
+
+    await page.click("#export-pgn")
+    await page.waitForFunction(() => document.getElementById("pgn-output").value !== "")
+    const pgn = await page.inputValue("#pgn-output")
+    assert.match(pgn, /\[WhiteAccuracy "\d+\.\d"\]/)
+    assert.match(pgn, /2\. Qg4 \$4/)
+
+    // Kept across a reload, and read back from the PGN in play, where
+    // nothing searches: no "go" is sent.
+    await page.click("#stop")
+    await page.click("#mode-play")
+    await engineIdle(page)
+    await page.reload()
+    await engineIdle(page)
+    await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
+    assert.deepEqual(await reviewShown(page), shown)
+    await page.click("#new-game")
+    await page.waitForFunction(() => document.getElementById("review-summary").hidden)
+    const gos = await goCount(page)
+    await loadPgn(page, pgn)
+    await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
+    assert.deepEqual(await reviewShown(page), shown)
+    assert.equal(await goCount(page), gos, "no search for a reviewed PGN")
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
+test("a mate's forced moves and a decided game are not marked; a review needs moves and a game over in play", async () => {
+    const { page, problems } = await openPage()
+    // In play with no game over: no review.
+    assert.equal(await page.evaluate(() => document.getElementById("review").disabled), true)
+    await page.click("#mode-analyse")
+    // No moves: a notice, nothing searched.
+    await review(page, "quick")
+    await page.waitForFunction(() => /no move to review/.test(document.getElementById("message").textContent))
+    // Black's king can only walk into the mate: 1... Kh8 2. Rb8#.
+    await loadPgn(page, '[SetUp "1"]\n[FEN "6k1/1R6/6K1/8/8/8/8/8 b - - 0 1"]\n\n1... Kh8 2. Rb8# 1-0')
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 2)
+    await review(page, "quick")
+    await reviewDone(page)
+    await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
+    const shown = await reviewShown(page)
+    assert.deepEqual(shown.moves, ["Kh8", "Rb8#"])
+    assert.deepEqual(shown.marks, [])
+    assert.deepEqual([shown.white, shown.black], ["100.0", "100.0"])
+    // Two searches: the mate on the board is not searched.
+    assert.equal(await page.evaluate(() => document.getElementById("review-progress").dataset.searched), "2")
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
+test("a review cancelled half-way leaves the game as it was and keeps what it found", async () => {
+    const { page, problems } = await openPage()
+    await page.click("#mode-analyse")
+    const moves = ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7"]
+    await loadPgn(page, "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *")
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 10)
+    const before = await page.evaluate(() => document.getElementById("fen").textContent)
+    await review(page, "deep")
+    await page.waitForFunction(() => document.getElementById("review-progress").value >= 2)
+    await page.click("#review-cancel")
+    await page.waitForFunction(() => document.getElementById("review-progress").dataset.state === "cancelled")
+    const done = await page.evaluate(() => document.getElementById("review-progress").value)
+    assert.ok(done >= 2 && done < 11, `${done} positions done`)
+    assert.match(await page.textContent("#message"), /cancelled/)
+    const shown = await reviewShown(page)
+    assert.deepEqual(shown.moves, moves)
+    assert.deepEqual(shown.marks, [])
+    assert.equal(shown.summaryShown, false)
+    assert.equal(shown.reviewLines, 0)
+    assert.equal(await page.evaluate(() => document.getElementById("fen").textContent), before)
+    // The board takes moves again: the review has let the engine go.
+    assert.equal(await page.evaluate(() => document.getElementById("review").disabled), false)
+
+    // The next review starts from what the cancelled one found.
+    await review(page, "deep")
+    await page.waitForFunction(() => document.getElementById("review-progress").dataset.state === "running")
+    const reused = Number(await page.evaluate(() => document.getElementById("review-progress").dataset.reused))
+    assert.ok(reused >= done, `${reused} reused, ${done} done before`)
+    await page.click("#review-cancel")
+    await page.waitForFunction(() => document.getElementById("review-progress").dataset.state === "cancelled")
+    assert.deepEqual((await reviewShown(page)).moves, moves)
+    assert.deepEqual(problems, [])
+    await page.close()
+})
