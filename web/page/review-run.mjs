@@ -18,9 +18,9 @@ const $ = (id) => document.getElementById(id)
 // Nodes a position is searched for at each strength, chosen so that a
 // 40-move game takes about 10 s, 30 s and 90 s in the browser (README).
 export const REVIEW_STRENGTHS = {
-    quick: { nodes: 60000, label: "Quick" },
-    normal: { nodes: 200000, label: "Normal" },
-    deep: { nodes: 600000, label: "Deep" },
+    quick: { nodes: 200000, label: "Quick" },
+    normal: { nodes: 1000000, label: "Normal" },
+    deep: { nodes: 3000000, label: "Deep" },
 }
 export const DEFAULT_STRENGTH = "quick"
 
