@@ -121,17 +121,15 @@ test("a queen left en prise is marked ??; a second review searches nothing; the 
     await page.close()
 })
 
-test("a mate's forced moves and a decided game are not marked; a review needs moves and a game over in play", async () => {
+test("a mate's forced moves are not marked; a game in play is reviewed once it has ended; a game needs moves", async () => {
     const { page, problems } = await openPage()
     // In play with no game over: no review.
     assert.equal(await page.evaluate(() => document.getElementById("review").disabled), true)
-    await page.click("#mode-analyse")
-    // No moves: a notice, nothing searched.
-    await review(page, "quick")
-    await page.waitForFunction(() => /no move to review/.test(document.getElementById("message").textContent))
-    // Black's king can only walk into the mate: 1... Kh8 2. Rb8#.
+    // Black's king can only walk into the mate: 1... Kh8 2. Rb8#. Loaded
+    // in play, the game is over: it may be reviewed there.
     await loadPgn(page, '[SetUp "1"]\n[FEN "6k1/1R6/6K1/8/8/8/8/8 b - - 0 1"]\n\n1... Kh8 2. Rb8# 1-0')
     await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 2)
+    await page.waitForFunction(() => !document.getElementById("review").disabled)
     await review(page, "quick")
     await reviewDone(page)
     await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
@@ -141,6 +139,14 @@ test("a mate's forced moves and a decided game are not marked; a review needs mo
     assert.deepEqual([shown.white, shown.black], ["100.0", "100.0"])
     // Two searches: the mate on the board is not searched.
     assert.equal(await page.evaluate(() => document.getElementById("review-progress").dataset.searched), "2")
+
+    // No moves: a notice, nothing searched.
+    await page.click("#mode-analyse")
+    await page.click("#new-game")
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move").length === 0)
+    await review(page, "quick")
+    await page.waitForFunction(() => /no move to review/.test(document.getElementById("message").textContent))
+    assert.equal(await page.evaluate(() => document.getElementById("review-summary").hidden), true)
     assert.deepEqual(problems, [])
     await page.close()
 })
