@@ -15,7 +15,7 @@ function el(name, attrs) {
 const yOf = (pawns) => HEIGHT / 2 - (pawns / LIMIT) * (HEIGHT / 2 - 4)
 
 // `marks` are a review's marked moves on the line: [{ply, mark}], drawn as
-// dots on the curve at the position each move reached.
+// strokes on the curve at the position each move reached.
 export function drawGraph(svg, scores, currentPly, length, marks = []) {
     const width = Math.max(length, 20)
     svg.setAttribute("viewBox", `0 0 ${width} ${HEIGHT}`)
@@ -49,7 +49,10 @@ export function drawGraph(svg, scores, currentPly, length, marks = []) {
     }
     for (const { ply, mark } of marks) {
         const p = scoreToPawns(scores[ply], LIMIT)
-        svg.append(el("circle", { cx: ply, cy: yOf(p ?? 0), r: 0.9, class: `graph-mark graph-mark-${mark}`, "data-ply": ply, "data-mark": mark }))
+        // A short upright stroke of a fixed width on the screen: the
+        // viewBox is stretched, so a circle would be squashed flat.
+        const y = Math.max(7, Math.min(HEIGHT - 7, yOf(p ?? 0)))
+        svg.append(el("line", { x1: ply, y1: y - 6, x2: ply, y2: y + 6, class: `graph-mark graph-mark-${mark}`, "data-ply": ply, "data-mark": mark }))
     }
     svg.append(el("line", { x1: currentPly, y1: 0, x2: currentPly, y2: HEIGHT, class: "graph-cursor" }))
 }

@@ -182,7 +182,8 @@ function finish(page, review) {
     page.render()
     page.resume()
     const marks = (side) => Object.values(summary.counts[side]).reduce((s, n) => s + n, 0)
-    page.showMessage(`Review done: ${marks("white") + marks("black")} moves marked; ${review.searched} positions searched, ${review.reused} known from before.`)
+    const count = marks("white") + marks("black")
+    page.showMessage(`Review done: ${count === 1 ? "1 move" : `${count} moves`} marked; ${review.searched} positions searched, ${review.reused} known from before.`)
 }
 
 // The progress bar and the line under it: positions done, and the time
