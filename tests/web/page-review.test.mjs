@@ -179,7 +179,8 @@ test("a review cancelled half-way leaves the game as it was and keeps what it fo
     await page.waitForFunction(() => document.getElementById("review-progress").dataset.state === "running")
     const reused = Number(await page.evaluate(() => document.getElementById("review-progress").dataset.reused))
     assert.ok(reused >= done, `${reused} reused, ${done} done before`)
-    await page.click("#review-cancel")
+    // Stop cancels a review too: a search cut short is no result.
+    await page.click("#stop")
     await page.waitForFunction(() => document.getElementById("review-progress").dataset.state === "cancelled")
     assert.deepEqual((await reviewShown(page)).moves, moves)
     assert.deepEqual(problems, [])

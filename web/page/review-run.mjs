@@ -91,7 +91,9 @@ export function startReview(page, strength) {
 }
 
 // Stops the review at once; what it found stays known for the next one,
-// and the game is left as it was. `quiet` leaves the notices alone.
+// and the game is left as it was. `quiet` (a caller that is about to
+// replace the game or start its own search) leaves the notices, the screen
+// and the engine alone.
 export function cancelReview(page, quiet = false) {
     const review = page.review
     if (!review) return
@@ -102,9 +104,9 @@ export function cancelReview(page, quiet = false) {
     if (!quiet) {
         const done = review.searched + review.reused
         page.showMessage(`Review cancelled after ${done} of ${review.total} positions; their results are kept for the next review. The game is unchanged.`)
+        page.render()
+        page.resume()
     }
-    page.render()
-    page.resume()
 }
 
 function searchNext(page, review) {
@@ -156,6 +158,8 @@ function searchNext(page, review) {
 function fail(page, review, reason) {
     if (page.review !== review) return
     cancelReview(page, true)
+    page.render()
+    page.resume()
     page.showMessage(`The review stopped: ${reason}. The game is unchanged.`, "error")
 }
 
