@@ -55,6 +55,10 @@ export function startReview(page, strength) {
         page.showMessage("A game in play is reviewed once it has ended.", "error")
         return
     }
+    if (page.engine.state === "stopped") {
+        page.showMessage("The engine is stopped, so nothing can be reviewed; reload the page to start it again.", "error")
+        return
+    }
     const line = mainLine(game)
     if (line.length < 2) {
         page.showMessage("There is no move to review: play or load a game first.", "error")
