@@ -3,7 +3,7 @@
 // half-moves) of tests/data/long_game.txt loaded as a PGN, reviewed once at
 // each strength on a fresh page (so that no result is known before).
 //
-//   nice -n 19 node tools/review-timing.mjs
+//   nice -n 19 node bench/review-timing.mjs
 //
 // Prints one line a strength: the seconds from the click to the last
 // position's result, and the positions searched.
