@@ -2,7 +2,9 @@
 // in it (tools/make-dist.sh packs it; tests/web/npm.test.mjs installs it):
 //   node tools/assemble-npm.mjs <outDir> <wasmDir> <version>
 // web/npm's own files; the engine's bridge and client (web/engine/, as the
-// page has them); the FEN reading the page uses (web/page/fen.mjs) and the
+// page has them); the FEN reading the page uses (web/page/fen.mjs), the
+// game, PGN and review modules a review needs (game.mjs, pgn.mjs,
+// review.mjs, rules.mjs, display.mjs, as the page has them) and the
 // page's service worker for cross-origin isolation (web/page/isolate.js);
 // engine.js and engine.wasm from <wasmDir>; the licence; package.json with
 // the version; and the rules library, chessops with the one module it
@@ -30,6 +32,11 @@ const FILES = [
     ["web/engine/uci.mjs", "uci.mjs"],
     ["web/engine/engine-cli.mjs", "engine-cli.mjs", true],
     ["web/page/fen.mjs", "fen.mjs"],
+    ["web/page/rules.mjs", "rules.mjs"],
+    ["web/page/game.mjs", "game.mjs"],
+    ["web/page/pgn.mjs", "pgn.mjs"],
+    ["web/page/review.mjs", "review.mjs"],
+    ["web/page/display.mjs", "display.mjs"],
     ["web/page/isolate.js", "isolate.js"],
     ["COPYING", "LICENSE"], // npm packs a LICENSE file whatever "files" lists
     [path.join(path.resolve(wasmDir), "engine.js"), "engine.js"],

@@ -226,3 +226,132 @@ test("in a page on a host without the isolation headers: a plain reason, and the
         server.kill()
     }
 })
+
+// A game where White leaves its queen en prise and Black takes it; the
+// variation and the comment are not the main line's and are left out.
+const QUEEN_LOST = '[Event "?"]\n\n1. e4 d5 (1... e5 2. Nf3) 2. Qg4 {here} Bxg4 *'
+
+test("a review judges the main line's moves at full strength, one line, and the caller's options come back after", { timeout }, async () => {
+    const sent = []
+    const engine = await vorel.createEngine({ options: { UCI_LimitStrength: true, UCI_Elo: 900 }, onSend: (line) => sent.push(line) })
+    // 1. Nf3 Nf6 2. Ng1 Ng8 ... for 600 half-moves: long, and legal.
+    const shuffles = Array.from({ length: 150 }, (_, k) => `${2 * k + 1}. Nf3 Nf6 ${2 * k + 2}. Ng1 Ng8`).join(" ")
+    const games = [
+        ["a queen left en prise", QUEEN_LOST, { nodes: 20000 }, 5, (r) => {
+            assert.deepEqual(r.moves.map((m) => [m.san, m.color, m.mark]), [["e4", "w", null], ["d5", "b", null], ["Qg4", "w", "blunder"], ["Bxg4", "b", null]])
+            const qg4 = r.moves[2]
+            assert.ok(qg4.before.cp > -100 && qg4.after.cp < -500, JSON.stringify(qg4))
+            assert.ok(qg4.better.uci !== "d1g4" && qg4.better.line[0] === qg4.better.uci && qg4.better.lineSan[0] === qg4.better.san, JSON.stringify(qg4.better))
+            assert.ok(r.accuracy.black > r.accuracy.white, JSON.stringify(r.accuracy))
+            assert.deepEqual(r.counts, { white: { inaccuracy: 0, mistake: 0, blunder: 1 }, black: { inaccuracy: 0, mistake: 0, blunder: 0 } })
+        }],
+        // The mate on the board is not searched: four searches for five
+        // positions, and the last move judged from the board.
+        ["a mate on the board", "1. f3 e5 2. g4 Qh4# 0-1", { depth: 3 }, 4, (r) => {
+            assert.deepEqual(r.moves.at(-1).after, { mate: 0, mated: "w" })
+            assert.deepEqual(r.moves.at(-1).before, { mate: -1 })
+            assert.equal(r.moves[2].mark, "blunder")
+        }],
+        ["600 half-moves", shuffles, { nodes: 200 }, 601, (r) => assert.equal(r.moves.length, 600)],
+    ]
+    try {
+        for (const [name, pgn, limits, positions, check] of games) {
+            await engine.analyse("startpos", { depth: 2, lines: 3 })
+            const from = sent.length
+            const progress = []
+            const result = await engine.review(pgn, { ...limits, onProgress: (p) => progress.push(p) })
+            const during = sent.slice(from)
+            assert.equal(during.filter((line) => line.startsWith("go ")).length, positions, name)
+            const [[limit, value]] = Object.entries(limits)
+            assert.ok(during.every((line) => !line.startsWith("go ") || line === `go ${limit} ${value}`), name)
+            const firstGo = during.findIndex((line) => line.startsWith("go "))
+            for (const option of ["UCI_LimitStrength value false", "MultiPV value 1"]) {
+                assert.ok(during.slice(0, firstGo).includes(`setoption name ${option}`), `${name}: ${during.join("\n")}`)
+            }
+            assert.deepEqual(progress, Array.from({ length: positions }, (_, k) => ({ done: k + 1, total: positions })), name)
+            result.moves.forEach((move, k) => {
+                assert.equal(move.ply, k + 1, name)
+                if (k) assert.deepEqual(move.before, result.moves[k - 1].after, name)
+                if (!move.mark) assert.equal(move.better, null, name)
+            })
+            for (const side of ["white", "black"]) assert.equal(result.accuracy[side], Math.round(result.accuracy[side] * 10) / 10, name)
+            check(result)
+            // The caller's strength and lines are the engine's again for
+            // the next search.
+            await engine.analyse("startpos", { depth: 1, lines: 2 })
+            const last = (option) => sent.findLast((line) => line.startsWith(`setoption name ${option} `))
+            assert.equal(last("UCI_LimitStrength"), "setoption name UCI_LimitStrength value true", name)
+            assert.equal(last("MultiPV"), "setoption name MultiPV value 2", name)
+        }
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("a review ended by its signal or by stop() rejects with an AbortError, its search stopped at once, and the engine answers after", { timeout }, async () => {
+    const sent = []
+    let onGo = null
+    const engine = await vorel.createEngine({ onSend: (line) => { sent.push(line); if (line.startsWith("go ")) onGo?.() } })
+    try {
+        // How the review is ended once its first search runs; each would
+        // search far too long to end by itself.
+        const ends = [
+            ["the signal's own reason", (controller) => controller.abort(), (e) => e.name === "AbortError" && e instanceof DOMException],
+            ["a reason given", (controller) => controller.abort(new DOMException("enough", "AbortError")), (e) => e.name === "AbortError" && e.message === "enough"],
+            ["stop()", async () => assert.equal(await engine.stop(), null), (e) => e.name === "AbortError"],
+        ]
+        for (const [name, end, rejection] of ends) {
+            const controller = new AbortController()
+            const running = new Promise((resolve) => { onGo = resolve })
+            const review = engine.review(QUEEN_LOST, { depth: 50, signal: controller.signal })
+            review.catch(() => {}) // checked below; a failed check must not leave it unhandled
+            await running
+            onGo = null
+            // The engine is busy with the review: a search is refused.
+            await assert.rejects(engine.analyse("startpos", { depth: 1 }), /a search is running/, name)
+            const before = sent.length
+            const ended = end(controller)
+            assert.deepEqual(sent.slice(before), ["stop"], name)
+            await ended
+            await assert.rejects(review, rejection, name)
+            assert.match(await engine.bestMove("startpos", { depth: 1 }), /^[a-h][1-8][a-h][1-8]$/, name)
+        }
+        // A signal already aborted: refused, and nothing sent.
+        const before = sent.length
+        await assert.rejects(engine.review(QUEEN_LOST, { nodes: 100, signal: AbortSignal.abort() }), { name: "AbortError" })
+        assert.equal(sent.length, before)
+        // A review asked for while a search runs is refused, not queued.
+        const search = engine.analyse("startpos", { depth: 50 })
+        await assert.rejects(engine.review(QUEEN_LOST, { nodes: 100 }), /a search is running: wait for it or stop\(\) it first/)
+        await engine.stop()
+        await search
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("a review refuses a PGN without moves, an illegal move and limits the engine cannot take, and the engine answers after each", { timeout }, async () => {
+    const engine = await vorel.createEngine()
+    try {
+        const refused = [
+            ["", {}, /The PGN text is empty/],
+            ['[White "Someone"]\n\n*', {}, /the PGN has no moves to review/],
+            ["1. e4 e5 2. Ke3", {}, /Not a valid PGN: 2\. Ke3 is not a legal move there/],
+            ["not a game", {}, /Not a valid PGN/],
+            [null, {}, /the PGN must be a string/],
+            [QUEEN_LOST, { depth: 256 }, /depth must be a whole number from 1 to 50, not 256/],
+            [QUEEN_LOST, { depth: 0 }, /depth must be a whole number from 1 to 50/],
+            [QUEEN_LOST, { nodes: 0 }, /nodes must be a whole number from 1/],
+            [QUEEN_LOST, { nodes: 2.5 }, /nodes must be a whole number from 1/],
+            [QUEEN_LOST, { depth: 4, nodes: 1000 }, /a review takes depth or nodes, not both/],
+            [QUEEN_LOST, { movetime: 100 }, /no review option movetime: the options are depth, nodes, onProgress, signal/],
+        ]
+        for (const [pgn, options, why] of refused) {
+            const what = `${JSON.stringify(pgn)} ${JSON.stringify(options)}`
+            await assert.rejects(engine.review(pgn, options), why, what)
+            assert.match(await engine.bestMove("startpos", { depth: 1 }), /^[a-h][1-8][a-h][1-8]$/, what)
+        }
+    } finally {
+        await engine.quit()
+    }
+})

@@ -6,6 +6,7 @@
 //   const engine = await createEngine();
 //   const { bestmove, lines } = await engine.analyse(fen, { depth: 12, lines: 3 });
 //   await engine.bestMove(fen, { movetime: 500 });
+//   const { moves, accuracy } = await engine.review(pgnText, { nodes: 100000 });
 //   await engine.quit();
 //
 // One search at a time. A call that cannot be carried out (a FEN of an
@@ -17,10 +18,22 @@ import { startEngine } from './engine-host.mjs';
 import { parseInfo, parseBestmove } from './uci.mjs';
 import { EngineClient, MAX_DEPTH, goLine } from './engine-client.mjs';
 import { readFen } from './fen.mjs';
+import { Game } from './game.mjs';
+import { applyReview } from './review.mjs';
+import { whiteScore } from './display.mjs';
+import { START_FEN, moveFromUci, playMove } from './rules.mjs';
 
 export { startEngine, parseInfo, parseBestmove, MAX_DEPTH };
 
 export const MAX_LINES = 256;  // the engine's MultiPV range is 1 to 256
+
+// Nodes a review searches each position for when given neither depth nor
+// nodes: the page's quick review, a few seconds for a 40-move game.
+export const REVIEW_NODES = 200000;
+
+// What a review's searches are sent, whatever the caller set: one line at
+// full strength. The next search sends the caller's own values again.
+const REVIEW_OPTIONS = { UCI_LimitStrength: 'false', MultiPV: '1' };
 
 // The engine's options that createEngine({ options }) and setOption take,
 // with what each accepts. MultiPV is the `lines` of a search.
@@ -62,7 +75,7 @@ export async function createEngine(options = {}) {
 
 export class Engine {
   #client;
-  #search = null;  // the running search: { done } (its result's promise)
+  #search = null;  // the running search or review: { done } (its result's promise), and cancel() for a review
   #ended = null;   // why no call can be made any more
 
   constructor({ baseUrl, onLine, onSend, options = {} } = {}) {
@@ -142,11 +155,123 @@ export class Engine {
 
   // Ends the running search, resolving with its result (null when none runs).
   // A search not yet sent to the engine is stopped as soon as it is.
+  // A review is ended as its signal would end it (it rejects with an
+  // AbortError), and stop() resolves with null.
   stop() {
     const search = this.#search;
     if (!search) return Promise.resolve(null);
+    if (search.cancel) {
+      search.cancel(new DOMException('the review was stopped', 'AbortError'));
+      return Promise.resolve(null);
+    }
     this.#client.stop();
     return search.done;
+  }
+
+  // Reviews the main line of the first game of a PGN text (its variations
+  // are left out): each position searched once, one line at full strength,
+  // to `depth` (1 to 50) or for `nodes` (default REVIEW_NODES), never
+  // both; a checkmate or stalemate on the board is judged as it stands.
+  // Resolves with { moves, accuracy, counts, thresholds }: one entry per
+  // move, { ply, color ('w' | 'b'), uci, san, before, after (the scores
+  // from White's side, {cp} or {mate}; a mate on the board {mate: 0,
+  // mated: 'w' | 'b'}), mark (null, 'inaccuracy', 'mistake' or 'blunder'),
+  // better (for a marked move the engine preferred another to: { uci, san,
+  // line: [uci], lineSan: [san] }, else null) }; each side's accuracy
+  // (0 to 100 with one decimal, null for a side without a move) and mark
+  // counts; and the Win% losses the marks start at. onProgress({ done,
+  // total }) follows each position searched; `signal` (an AbortSignal)
+  // ends it, as stop() does: the search stops at once and the promise
+  // rejects with the signal's reason (an AbortError). Refused like a
+  // search while one runs, and a search is refused while it runs.
+  async review(pgn, { onProgress, signal, ...limits } = {}) {
+    this.#usable();
+    if (this.#search) throw new Error('a search is running: wait for it or stop() it first');
+    const unknown = Object.keys(limits).filter((name) => name !== 'depth' && name !== 'nodes');
+    if (unknown.length) throw new Error(`no review option ${unknown.join(', ')}: the options are depth, nodes, onProgress, signal`);
+    if (limits.depth !== undefined && limits.nodes !== undefined) throw new Error('a review takes depth or nodes, not both');
+    const go = goLine(limits.depth === undefined && limits.nodes === undefined ? { nodes: REVIEW_NODES } : limits);
+    if (onProgress !== undefined && typeof onProgress !== 'function') throw new Error('onProgress must be a function');
+    if (signal !== undefined && !(signal instanceof AbortSignal)) throw new Error('signal must be an AbortSignal');
+    if (typeof pgn !== 'string') throw new Error('the PGN must be a string');
+    signal?.throwIfAborted();
+    const game = new Game();
+    game.loadPgn(pgn);
+    const line = [game.root];
+    for (let n = game.root; n.children.length; n = n.children[0]) line.push(n.children[0]);
+    if (line.length < 2) throw new Error('the PGN has no moves to review');
+    const startFen = game.startFen === START_FEN ? null : game.startFen;
+    const ucis = line.slice(1).map((node) => node.move.uci);
+    const queue = line.map((node, i) => i).filter((i) => !isFinal(line[i]));
+    const results = [];
+    // The review is claimed at once: a search asked for meanwhile is refused.
+    const review = {};
+    this.#search = review;
+    let request = null;
+    review.done = new Promise((resolve, reject) => {
+      const end = (error, value) => {
+        if (this.#search !== review) return;
+        this.#search = null;
+        signal?.removeEventListener('abort', aborted);
+        if (error) reject(error);
+        else resolve(value);
+      };
+      // The search in the engine is dropped and stopped at once; the
+      // client answers the next call once the engine has stopped.
+      review.cancel = (reason) => {
+        if (this.#search !== review) return;
+        if (request) request.cancelled = true;
+        this.#client.cancel();
+        end(reason);
+      };
+      const aborted = () => review.cancel(signal.reason ?? new DOMException('the review was aborted', 'AbortError'));
+      signal?.addEventListener('abort', aborted);
+      const next = (k) => {
+        if (k === queue.length) {
+          try {
+            end(null, reviewOf(game, line, results));
+          } catch (error) {
+            end(error);
+          }
+          return;
+        }
+        const i = queue[k];
+        const turn = line[i].fen.split(' ')[1];
+        let last = null;
+        request = this.#client.search({
+          startFen,
+          moves: ucis.slice(0, i),
+          go,
+          options: REVIEW_OPTIONS,
+          onInfo: (info, search) => {
+            if (search !== request || info.currmove || (info.multipv ?? 1) !== 1 || !info.score) return;
+            // An exact score is kept over a bound; a bound only until then.
+            if (info.bound && last?.exact) return;
+            last = { score: whiteScore(info.score, turn), pv: info.pv?.length ? info.pv : last?.pv ?? [], exact: !info.bound };
+          },
+          onBest: (best, search) => {
+            if (search !== request || this.#search !== review) return;
+            if (!last || best === '0000') {
+              end(new Error(`the engine gave no score for the position after ${i} half-moves`));
+              return;
+            }
+            results[i] = { score: last.score, best, pv: last.pv[0] === best ? last.pv : [best] };
+            try {
+              onProgress?.({ done: k + 1, total: queue.length });
+            } catch (error) {
+              review.cancel(error);
+              return;
+            }
+            next(k + 1);
+          },
+          onError: (error, search) => {
+            if (search === request) end(error);
+          },
+        });
+      };
+      next(0);
+    });
+    return review.done;
   }
 
   // An option (one of OPTIONS) for every later search; sent to the engine
@@ -192,4 +317,43 @@ export function checkedFen(fen) {
       'king and rook on their home squares (the king on e1 or e8, the rook in its corner)');
   }
   return read.fen;
+}
+
+const isFinal = (node) => node.pos.isCheckmate() || node.pos.isStalemate();
+
+// The review's result from the engine's results by position (review.mjs
+// judges the moves and reckons the accuracy in the game's tree).
+function reviewOf(game, line, results) {
+  const { accuracy, counts, thresholds } = applyReview(game, results);
+  const scoreAt = (i) => {
+    const node = line[i];
+    if (node.pos.isCheckmate()) return { mate: 0, mated: node.pos.turn === 'white' ? 'w' : 'b' };
+    if (node.pos.isStalemate()) return { cp: 0 };
+    return { ...node.eval };
+  };
+  const moves = line.slice(1).map((node, k) => {
+    const result = results[k];
+    const better = node.mark && result.best !== node.move.uci ? sanLine(line[k].pos, result.pv) : null;
+    return {
+      ply: k + 1, color: node.move.color, uci: node.move.uci, san: node.move.san,
+      before: scoreAt(k), after: scoreAt(k + 1), mark: node.mark ?? null,
+      better: better && { uci: better.line[0], san: better.lineSan[0], ...better },
+    };
+  });
+  return { moves, accuracy, counts, thresholds };
+}
+
+// A line of UCI moves from `pos` with their SAN, up to its first move that
+// is not legal there.
+function sanLine(pos, ucis) {
+  const line = [], lineSan = [];
+  for (const uci of ucis) {
+    const move = moveFromUci(pos, uci);
+    if (!move) break;
+    const played = playMove(pos, move);
+    line.push(uci);
+    lineSan.push(played.san);
+    pos = played.pos;
+  }
+  return line.length ? { line, lineSan } : null;
 }
