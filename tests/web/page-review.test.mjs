@@ -12,10 +12,21 @@ import { engineIdle } from "./page-helpers.mjs"
 const suite = helpers.pageSuite()
 const { openPage } = suite
 
-async function loadPgn(page, text) {
-    if (!(await page.locator("details.io").evaluate((d) => d.open))) await page.click("details.io summary")
-    await page.evaluate((value) => { document.getElementById("pgn-input").value = value }, text)
-    await page.click("#load-pgn")
+// Loads a PGN and waits for its main line of `plies` moves in the list. A click
+// can land while a starting analysis moves the layout (seen once in
+// Firefox in CI: the moves never came), so it is given twice more.
+async function loadPgn(page, text, plies) {
+    for (let attempt = 1; ; attempt++) {
+        if (!(await page.locator("details.io").evaluate((d) => d.open))) await page.click("details.io summary")
+        await page.evaluate((value) => { document.getElementById("pgn-input").value = value }, text)
+        await page.click("#load-pgn")
+        try {
+            await page.waitForFunction((n) => document.querySelectorAll("#moves li.row button.move[data-node]").length === n, plies, { timeout: 10000 })
+            return
+        } catch (error) {
+            if (attempt === 3) throw error
+        }
+    }
 }
 
 // What the page shows of a review: the main line's moves as listed (marks
@@ -64,7 +75,7 @@ const BLUNDER = '[Event "Queen left"]\n\n1. e4 d5 2. Qg4 Bxg4 *'
 test("a queen left en prise is marked ??; a second review searches nothing; the annotated game comes back from a reload and a PGN without a search", async () => {
     const { page, problems } = await openPage()
     await page.click("#mode-analyse")
-    await loadPgn(page, BLUNDER)
+    await loadPgn(page, BLUNDER, 4)
     await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 4)
     assert.equal(await page.evaluate(() => document.getElementById("review-summary").hidden), true)
     await review(page, "quick")
@@ -113,7 +124,7 @@ test("a queen left en prise is marked ??; a second review searches nothing; the 
     await page.click("#new-game")
     await page.waitForFunction(() => document.getElementById("review-summary").hidden)
     const gos = await goCount(page)
-    await loadPgn(page, pgn)
+    await loadPgn(page, pgn, 4)
     await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
     assert.deepEqual(await reviewShown(page), shown)
     assert.equal(await goCount(page), gos, "no search for a reviewed PGN")
@@ -127,7 +138,7 @@ test("a mate's forced moves are not marked; a game in play is reviewed once it h
     assert.equal(await page.evaluate(() => document.getElementById("review").disabled), true)
     // Black's king can only walk into the mate: 1... Kh8 2. Rb8#. Loaded
     // in play, the game is over: it may be reviewed there.
-    await loadPgn(page, '[SetUp "1"]\n[FEN "6k1/1R6/6K1/8/8/8/8/8 b - - 0 1"]\n\n1... Kh8 2. Rb8# 1-0')
+    await loadPgn(page, '[SetUp "1"]\n[FEN "6k1/1R6/6K1/8/8/8/8/8 b - - 0 1"]\n\n1... Kh8 2. Rb8# 1-0', 2)
     await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 2)
     await page.waitForFunction(() => !document.getElementById("review").disabled)
     await review(page, "quick")
@@ -155,7 +166,7 @@ test("a review cancelled half-way leaves the game as it was and keeps what it fo
     const { page, problems } = await openPage()
     await page.click("#mode-analyse")
     const moves = ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7"]
-    await loadPgn(page, "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *")
+    await loadPgn(page, "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *", 10)
     await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 10)
     const before = await page.evaluate(() => document.getElementById("fen").textContent)
     await review(page, "deep")
