@@ -12,7 +12,7 @@
 // usage: node bench/calibrate.mjs [--engine PATH] [--engine-args ARGS]
 //          [--points LIST] [--games N] [--tc BASE_MS+INC_MS] [--concurrency N]
 //          [--seed N] [--log-dir DIR] [--spread ELO] [--stockfish PATH] [--hash MB]
-//          [--nodes-movetime MS]
+//          [--nodes-movetime MS] [--engine-option NAME=VALUE ...]
 //   LIST: points separated by commas, played in this order, each
 //     LEVEL[:ANCHOR/ANCHOR/...]
 //   LEVEL: SET (UCI_LimitStrength=true, UCI_Elo=SET), "full" (no limit), or
@@ -30,6 +30,9 @@
 //   --games is per point (default 60), shared out evenly among its anchors
 //   in pairs of games (one opening, both colours). Defaults: --engine
 //   build/engine, --points full:1350/1550/1750,1500,1350,1200,1050,900,
+//   --engine-option (repeatable) sends our engine "setoption name NAME value
+//   VALUE" at every point, after the level's own options, for example
+//   --engine-option "Clock Manager=true" for a row with the clock manager.
 //   --tc 1000+10, --concurrency 2 (give it no more than the machine's
 //   cores: the clocks run on the wall), --spread 150, --stockfish
 //   /usr/games/stockfish, --hash 16, --log-dir /tmp/calibrate (one JSONL
@@ -52,7 +55,7 @@ function usage(msg) {
   if (msg) console.error(msg);
   console.error('usage: node bench/calibrate.mjs [--engine PATH] [--engine-args ARGS] [--points LIST] ' +
     '[--games N] [--tc BASE_MS+INC_MS] [--concurrency N] [--seed N] [--log-dir DIR] [--spread ELO] ' +
-    '[--stockfish PATH] [--hash MB] [--nodes-movetime MS]');
+    '[--stockfish PATH] [--hash MB] [--nodes-movetime MS] [--engine-option NAME=VALUE ...]');
   process.exit(2);
 }
 
@@ -77,7 +80,7 @@ function parseAnchor(text) {
 }
 
 function parseArgs(argv) {
-  const a = { engine: resolve(ROOT, 'build/engine'), engineArgs: [],
+  const a = { engine: resolve(ROOT, 'build/engine'), engineArgs: [], engineOptions: [],
     points: 'full:1350/1550/1750,1500,1350,1200,1050,900', games: 60, baseMs: 1000, incMs: 10,
     concurrency: 2, seed: 0, logDir: '/tmp/calibrate', spread: 150, stockfish: '/usr/games/stockfish', hash: 16,
     nodesMovetime: null };
@@ -87,7 +90,11 @@ function parseArgs(argv) {
     if (val === undefined) usage(`${key} needs a value`);
     if (key === '--engine') a.engine = resolve(val);
     else if (key === '--engine-args') a.engineArgs = val.split(' ').filter((t) => t !== '');
-    else if (key === '--points') a.points = val;
+    else if (key === '--engine-option') {
+      const at = val.indexOf('=');
+      if (at <= 0) usage(`bad engine option "${val}": NAME=VALUE`);
+      a.engineOptions.push([val.slice(0, at), val.slice(at + 1)]);
+    } else if (key === '--points') a.points = val;
     else if (key === '--games') a.games = Number(val);
     else if (key === '--tc') {
       const m = /^(\d+)\+(\d+)$/.exec(val);
@@ -178,7 +185,8 @@ export function mlRating(groups) {
 
 // Our engine at a level, as a player record of match.mjs.
 function levelPlayer(name, level, cfg) {
-  const options = level.set === null ? [] : [['UCI_LimitStrength', 'true'], ['UCI_Elo', String(level.set)]];
+  const options = [...(level.set === null ? [] : [['UCI_LimitStrength', 'true'], ['UCI_Elo', String(level.set)]]),
+    ...cfg.engineOptions];
   const movetime = level.nodes === 0 ? 0 : (cfg.nodesMovetime ?? 1000 + Math.round(level.nodes / 100));
   return { name, path: cfg.engine, options, args: cfg.engineArgs, nodes: level.nodes, movetime };
 }

@@ -6,7 +6,8 @@
 // a crashed or hung engine is started afresh for the next game. Prints per
 // opponent the score, the Elo difference with its 95% margin and the fault
 // counts of both sides, and writes every game as one JSON line to the log
-// (with the machine's load average at its end).
+// (with each move's time and its mover's score, and the machine's load
+// average at the game's end).
 //
 // usage: node match.mjs --engine PATH --opponent OPPONENT [--opponent OPPONENT ...]
 //          [--engine-option NAME=VALUE ...] [--engine-args ARGS]
@@ -225,6 +226,18 @@ function cannotMate(chess, colour) {
   return pieces.length === 0 || (pieces.length === 1 && (pieces[0].type === 'n' || pieces[0].type === 'b'));
 }
 
+// The score of the last first-line "info ... pv" of a move, in the mover's
+// view, as the engine wrote it ("cp 31", "mate -2"); null when it gave none.
+function lastScore(pvLines) {
+  for (let i = pvLines.length - 1; i >= 0; i--) {
+    const multipv = / multipv (\d+)/.exec(pvLines[i]);
+    if (multipv && multipv[1] !== '1') continue;
+    const score = / score (cp|mate) (-?\d+)/.exec(pvLines[i]);
+    if (score) return `${score[1]} ${score[2]}`;
+  }
+  return null;
+}
+
 const lossFor = (side) => (side === 'w' ? '0-1' : '1-0');
 
 // Plays one game. `players` are {w, b} records {engine, name, ours, player,
@@ -241,6 +254,7 @@ async function playGame(players, opening, cfg, label, share) {
   }
   const clock = { w: cfg.baseMs, b: cfg.baseMs };
   const times = [];  // wall ms per move played by the engines
+  const scores = []; // the mover's last score of its first line per move ("cp 31", "mate -2"), or null
   const ourTime = { moves: 0, ms: 0, max: 0, atMovetime: 0, atMovetimeMs: 0 }; // our engine's share of them
   const events = []; // faults, with the evidence
   for (const side of ['w', 'b']) {
@@ -323,6 +337,7 @@ async function playGame(players, opening, cfg, label, share) {
     }
 
     times.push(Math.round(spent));
+    scores.push(lastScore(pvLines));
     if (!fixed) clock[side] -= spent;
     if (clock[side] < 0) {
       fault('timeLoss', `${Math.round(spent)} ms spent, clock ${Math.round(clock[side])} ms`);
@@ -361,7 +376,7 @@ async function playGame(players, opening, cfg, label, share) {
   ourTime.ms = Math.round(ourTime.ms);
   ourTime.max = Math.round(ourTime.max);
   ourTime.atMovetimeMs = Math.round(ourTime.atMovetimeMs);
-  return { ...over, moves, times, ourTime, events, clocks: { w: Math.round(clock.w), b: Math.round(clock.b) } };
+  return { ...over, moves, times, scores, ourTime, events, clocks: { w: Math.round(clock.w), b: Math.round(clock.b) } };
 }
 
 // --- The match -----------------------------------------------------------
