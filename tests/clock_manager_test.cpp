@@ -217,4 +217,49 @@ TEST(ClockManager, OffIsTheEngineRuleByteForByte) {
   EXPECT_EQ(lines, expected);
 }
 
+// The strength levels up to 1600 are node budgets (39000 nodes at most)
+// that end a search long before either clock rule would on the clocks of
+// the page's games, so with the manager on they play exactly as the
+// calibration measured them: the same lines and the same move, level by
+// level, with it on and off. (1800 is a budget of a million nodes: which
+// ends its search first, the budget or the clock, depends on the machine's
+// speed, so it is left out.)
+std::vector<std::string> Level_Transcript(const char* manager) {
+  const char* levels[] = {"900", "1200", "1400", "1600"};
+  const char* page_clocks[] = {"go wtime 60000 btime 60000", "go wtime 180000 btime 180000 winc 2000 binc 2000",
+                          "go wtime 300000 btime 300000 winc 3000 binc 3000",
+                          "go wtime 900000 btime 900000 winc 10000 binc 10000"};
+  Engine_Process engine(Engine_Under_Test(), {"--all-options"});
+  engine.Handshake();
+  engine.Send_Line(std::string("setoption name Clock Manager value ") + manager);
+  engine.Send_Line("setoption name UCI_LimitStrength value true");
+  std::vector<std::string> lines;
+  for (const char* level : levels) {
+    engine.Send_Line(std::string("setoption name UCI_Elo value ") + level);
+    for (const char* go : page_clocks) {
+      for (int i = 0; i < 3; ++i) {
+        engine.Send_Line("setoption name Seed value 11");
+        engine.Send_Line("ucinewgame");
+        engine.Send_Line(std::string("position fen ") + bench_positions[i]);
+        engine.Send_Line(go);
+        const Search_Output out = Read_Search(engine, 60000 * Slow_Factor());
+        for (const std::string& info : out.info) lines.push_back(Without_Speed(info));
+        lines.push_back(out.bestmove);
+      }
+    }
+  }
+  return lines;
+}
+
+TEST(ClockManager, StrengthLevelsPlayAsWithoutItOnThePagesClocks) {
+  const std::vector<std::string> off = Level_Transcript("false");
+  const std::vector<std::string> on = Level_Transcript("true");
+  ASSERT_GT(off.size(), 48u);
+  const auto differ = std::mismatch(off.begin(), off.end(), on.begin(), on.end());
+  EXPECT_TRUE(differ.first == off.end() && differ.second == on.end())
+      << "first difference at line " << (differ.first - off.begin()) << ": off '"
+      << (differ.first == off.end() ? "(end)" : *differ.first) << "', on '"
+      << (differ.second == on.end() ? "(end)" : *differ.second) << "'";
+}
+
 }  // namespace
