@@ -3,11 +3,12 @@
 // second review answered from the results kept; a mate's forced moves left
 // unmarked; a review cancelled half-way leaving the game as it was and
 // keeping what it found; the annotated PGN kept across a reload and read
-// back with the same marks and accuracy without a search.
+// back with the same marks and accuracy without a search; a game played
+// out against the engine reviewed once it has ended, and not before.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import * as helpers from "./page-helpers.mjs"
-import { engineIdle } from "./page-helpers.mjs"
+import { clickMove, dragMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
 
 const suite = helpers.pageSuite()
 const { openPage } = suite
@@ -194,6 +195,39 @@ test("a review cancelled half-way leaves the game as it was and keeps what it fo
     await page.click("#stop")
     await page.waitForFunction(() => document.getElementById("review-progress").dataset.state === "cancelled")
     assert.deepEqual((await reviewShown(page)).moves, moves)
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
+test("a game played out against the engine is reviewed once it has ended, and stays as it was played", async () => {
+    const { page, problems } = await openPage()
+    // White mates in two: 1. Rg2 Kh7 (Black's only move, played by the
+    // engine) 2. Rh2#.
+    const fen = "7k/5K2/8/8/8/8/8/6R1 w - - 0 1"
+    await loadFen(page, fen)
+    await page.waitForFunction((f) => document.getElementById("fen").textContent === f, fen)
+    await clickMove(page, "g1", "g2")
+    await waitForPlies(page, 2)
+    // The game goes on: no review while the engine plays it.
+    assert.equal(await page.evaluate(() => document.getElementById("review").disabled), true)
+    // The board takes the user's move once the engine has let it go and
+    // its reply stands on the board.
+    await engineIdle(page)
+    await page.waitForFunction(() => document.querySelector('#board .pieces g[data-square="h7"]')?.dataset.piece === "bk")
+    await clickMove(page, "g2", "h2")
+    await waitForPlies(page, 3)
+    await page.waitForFunction(() => !document.getElementById("review").disabled)
+    const played = await gameState(page)
+    assert.deepEqual(played.sans, ["Rg2", "Kh7", "Rh2#"])
+    await review(page, "quick")
+    await reviewDone(page)
+    await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
+    const shown = await reviewShown(page)
+    assert.deepEqual(shown.marks, [])
+    assert.deepEqual([shown.white, shown.black], ["100.0", "100.0"])
+    // Three positions searched; the mate on the board is not.
+    assert.equal(await page.evaluate(() => document.getElementById("review-progress").dataset.searched), "3")
+    assert.deepEqual(await gameState(page), played)
     assert.deepEqual(problems, [])
     await page.close()
 })
