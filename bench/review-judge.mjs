@@ -24,6 +24,7 @@ import fs from "node:fs"
 import path from "node:path"
 import { fileURLToPath } from "node:url"
 import { Chess } from "../tests/e2e/node_modules/chess.js/dist/esm/chess.js"
+import { lastScore } from "../tests/e2e/match.mjs"
 import { Engine, playText } from "../tests/e2e/uci-engine.mjs"
 import { judgeMove } from "../web/page/review.mjs"
 
@@ -75,19 +76,17 @@ function readGames(cfg) {
 
 // The score of the last first line before bestmove, from White's side.
 async function scoreOf(engine, fen, go) {
-    let last = null
+    const pvLines = []
     engine.send(`position fen ${fen}`)
     engine.send(go)
     await engine.waitFor((l) => l.startsWith("bestmove"), 600000, "bestmove", (l) => {
-        if (!l.startsWith("info") || !l.includes(" pv ")) return
-        const multipv = / multipv (\d+)/.exec(l)
-        if (multipv && multipv[1] !== "1") return
-        const m = / score (cp|mate) (-?\d+)/.exec(l)
-        if (m) last = { kind: m[1], value: Number(m[2]) }
+        if (l.startsWith("info") && l.includes(" pv ")) pvLines.push(l)
     })
+    const last = lastScore(pvLines)
     if (!last) throw new Error(`no score for ${fen}`)
+    const [kind, value] = last.split(" ")
     const sign = fen.split(" ")[1] === "w" ? 1 : -1
-    return last.kind === "cp" ? { cp: sign * last.value } : { mate: sign * last.value }
+    return kind === "cp" ? { cp: sign * Number(value) } : { mate: sign * Number(value) }
 }
 
 // Scores every position of the games with one engine, keeping each result

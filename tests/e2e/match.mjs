@@ -228,7 +228,7 @@ function cannotMate(chess, colour) {
 
 // The score of the last first-line "info ... pv" of a move, in the mover's
 // view, as the engine wrote it ("cp 31", "mate -2"); null when it gave none.
-function lastScore(pvLines) {
+export function lastScore(pvLines) {
   for (let i = pvLines.length - 1; i >= 0; i--) {
     const multipv = / multipv (\d+)/.exec(pvLines[i]);
     if (multipv && multipv[1] !== '1') continue;
