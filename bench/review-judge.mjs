@@ -7,12 +7,13 @@
 // are judged, not the match's opening moves.
 //
 //   node bench/review-judge.mjs LOG.jsonl [--games N] [--nodes N] [--depth D]
-//        [--ours PATH] [--judge PATH] [--cache FILE]
+//        [--ours PATH] [--judge PATH] [--judge-threads N] [--cache FILE] [--win-k K]
 //
 // Defaults: every game of the log, 1000000 nodes (the page's Normal),
-// depth 18, build/engine, /usr/games/stockfish, cache /tmp/review-judge.json
+// depth 18, build/engine, /usr/games/stockfish on 1 thread, cache /tmp/review-judge.json
 // (the scores by engine and position, so that a run stopped half-way goes
-// on where it was).
+// on where it was). --win-k judges with another constant in the Win% curve
+// than the review's (to try one out on the scores already in the cache).
 //
 // The two engines' centipawns are not on one scale. The report gives the
 // agreement twice: with the review's curve applied to both as they are,
@@ -26,13 +27,16 @@ import { fileURLToPath } from "node:url"
 import { Chess } from "../tests/e2e/node_modules/chess.js/dist/esm/chess.js"
 import { lastScore } from "../tests/e2e/match.mjs"
 import { Engine, playText } from "../tests/e2e/uci-engine.mjs"
-import { judgeMove } from "../web/page/review.mjs"
+import { judgeMove, WIN_PERCENT_K } from "../web/page/review.mjs"
+
+// The Win% constant lichess publishes, for comparison with the review's own.
+const PUBLISHED_K = 0.00368208
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..")
 
 function parseArgs(argv) {
     const cfg = { log: null, games: Infinity, nodes: 1000000, depth: 18, ours: path.join(repo, "build", "engine"),
-        judge: "/usr/games/stockfish", cache: "/tmp/review-judge.json" }
+        judge: "/usr/games/stockfish", judgeThreads: 1, cache: "/tmp/review-judge.json", winK: WIN_PERCENT_K }
     for (let i = 0; i < argv.length; i++) {
         const a = argv[i]
         const value = () => argv[++i]
@@ -41,7 +45,9 @@ function parseArgs(argv) {
         else if (a === "--depth") cfg.depth = Number(value())
         else if (a === "--ours") cfg.ours = value()
         else if (a === "--judge") cfg.judge = value()
+        else if (a === "--judge-threads") cfg.judgeThreads = Number(value())
         else if (a === "--cache") cfg.cache = value()
+        else if (a === "--win-k") cfg.winK = Number(value())
         else if (!a.startsWith("--") && !cfg.log) cfg.log = a
         else throw new Error(`unknown argument ${a}`)
     }
@@ -182,12 +188,16 @@ const oursGo = `go nodes ${cfg.nodes}`
 const judgeGo = `go depth ${cfg.depth}`
 const [ours, theirs] = await Promise.all([
     scoreAll(games, "ours", cfg.ours, [], oursGo, cache, cfg),
-    scoreAll(games, "judge", cfg.judge, [["Threads", "1"], ["Hash", "64"]], judgeGo, cache, cfg),
+    scoreAll(games, "judge", cfg.judge, [["Threads", String(cfg.judgeThreads)], ["Hash", "64"]], judgeGo, cache, cfg),
 ])
 const factor = slope(games, ours, theirs)
 const positions = games.reduce((s, g) => s + g.fens.length, 0)
 console.log(`${games.length} games, ${positions} positions; ours at "${oursGo}", the judge at "${judgeGo}"`)
 console.log(`slope of our centipawns against the judge's: ${factor.toFixed(3)}`)
-const ourMarks = marksOf(games, ours, 1)
-report("The review's curve on both scales as they are:", ourMarks, marksOf(games, theirs, 1))
-report(`The judge's centipawns times ${factor.toFixed(3)}:`, ourMarks, marksOf(games, theirs, factor))
+console.log(`the published constant ${PUBLISHED_K}, fitted to another engine's centipawns, carried to ours by the slope: ${(PUBLISHED_K / factor).toFixed(5)}`)
+// The curve with constant K on centipawns cp is the review's on cp * K / WIN_PERCENT_K.
+const curve = cfg.winK / WIN_PERCENT_K
+if (cfg.winK !== WIN_PERCENT_K) console.log(`judged with the constant ${cfg.winK} in place of the review's ${WIN_PERCENT_K}`)
+const ourMarks = marksOf(games, ours, curve)
+report("The review's curve on both scales as they are:", ourMarks, marksOf(games, theirs, curve))
+report(`The judge's centipawns times ${factor.toFixed(3)}:`, ourMarks, marksOf(games, theirs, factor * curve))

@@ -19,8 +19,7 @@
 // a second constant, an offset in the exponent for the player that moves
 // (+b for the log's "ours", -b for its opponent), and reports k with it.
 import fs from "node:fs"
-
-const REVIEW_K = 0.00368208
+import { WIN_PERCENT_K as REVIEW_K } from "../web/page/review.mjs"
 
 const logs = process.argv.slice(2)
 if (logs.length === 0) {

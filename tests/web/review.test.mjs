@@ -57,13 +57,14 @@ function reviewed(pgn, results) {
     return { game, summary }
 }
 
-test("Win% and move accuracy follow the published curves; a mate is a certain win or loss", () => {
+test("Win% and move accuracy follow the published curves, Win% on this engine's scale; a mate is a certain win or loss", () => {
     const wins = [
         // [score from White's side, side, Win%]
         [{ cp: 0 }, "w", 50],
-        [{ cp: 100 }, "w", 59.10],
-        [{ cp: 100 }, "b", 40.90],
-        [{ cp: -300 }, "white", 24.89],
+        [{ cp: 100 }, "w", 61.92],
+        [{ cp: 100 }, "b", 38.08],
+        [{ cp: -300 }, "white", 18.88],
+        [{ cp: 452 }, "w", 90.00],
         [{ mate: 5 }, "w", 100],
         [{ mate: 5 }, "b", 0],
         [{ mate: -1 }, "w", 0],
@@ -90,10 +91,10 @@ test("a move is marked by the Win% it lost, never for a won game kept won or a l
         // [before, after (White's side), mover, mark]
         [{ cp: 30 }, { cp: 20 }, "w", null],
         [{ cp: 30 }, { cp: 80 }, "w", null],
-        [{ cp: 30 }, { cp: -60 }, "w", "inaccuracy"],
-        [{ cp: 30 }, { cp: -120 }, "w", "mistake"],
+        [{ cp: 30 }, { cp: -40 }, "w", "inaccuracy"],
+        [{ cp: 30 }, { cp: -80 }, "w", "mistake"],
         [{ cp: 30 }, { cp: -300 }, "w", "blunder"],
-        [{ cp: -30 }, { cp: 60 }, "b", "inaccuracy"],
+        [{ cp: -30 }, { cp: 40 }, "b", "inaccuracy"],
         [{ cp: -30 }, { cp: -60 }, "b", null],
         // Mates: kept, delayed, lost, walked into, delivered.
         [{ mate: 3 }, { mate: 2 }, "w", null],
@@ -179,8 +180,8 @@ test("a second review replaces the first's variations and marks and keeps the us
     game.goToNode(afterNf6.children[2].children[0]) // on view: inside the first review's line
     const second = queenResults(["h5e2", "b8c6"])
     // Now 2. Qh5 lost ground.
-    second[1] = { score: { cp: 150 }, best: "e7e5", pv: ["e7e5"] }
-    second[2] = { score: { cp: 150 }, best: "g1f3", pv: ["g1f3"] }
+    second[1] = { score: { cp: 110 }, best: "e7e5", pv: ["e7e5"] }
+    second[2] = { score: { cp: 110 }, best: "g1f3", pv: ["g1f3"] }
     const summary = applyReview(game, second)
     assert.deepEqual(afterNf6.children.map((c) => [c.move.san, c.reviewAdded]), [["d3", false], ["Qh3", false], ["Qe2", true]])
     assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), [null, null, "mistake", null, "blunder", null])

@@ -5,8 +5,9 @@
 // brings the engine's results, and everything is written into the game's
 // tree (game.mjs), whose main line a review never changes.
 //
-// The curves are the ones lichess publishes on its accuracy page:
-//   Win%      = 50 + 50 * (2 / (1 + exp(-0.00368208 * centipawns)) - 1)
+// The curves are the ones lichess publishes on its accuracy page, Win%
+// with its constant fitted to this engine's own centipawns (WIN_PERCENT_K):
+//   Win%      = 50 + 50 * (2 / (1 + exp(-0.00486 * centipawns)) - 1)
 //   Accuracy% = 103.1668 * exp(-0.04354 * (winBefore - winAfter)) - 3.1669,
 //               clamped to 0..100 (100 when the move lost nothing)
 // A mate score is a certain win or loss: Win% 100 or 0.
@@ -15,7 +16,7 @@
 // an inaccuracy (?!, $6), 10 a mistake (?, $2), 15 a blunder (??, $4) --
 // lichess's own cut-offs (0.1, 0.2, 0.3 of its -1..1 winning chances). A
 // decided position costs nothing: a move after which its player still has
-// at least WON_WIN (about +6 pawns, or a mate) keeps a won game won, and a
+// at least WON_WIN (about +4.5 pawns, or a mate) keeps a won game won, and a
 // move from a position where its player had at most LOST_WIN had nothing
 // left to lose; neither is marked nor lowers its player's accuracy.
 //
@@ -27,6 +28,12 @@
 // in a sharp stretch of the game count for more; the harmonic mean takes
 // each accuracy as at least 1. Shown with one decimal: "87.3".
 import { turnOf } from "./rules.mjs"
+
+// The Win% curve's constant, per centipawn. The published one, 0.00368208,
+// is fitted to another engine's centipawns, which run larger than this
+// engine's: fitted to the scores and results of 400 of this engine's own
+// match games (bench/winpct-fit.mjs), it is 0.00486.
+export const WIN_PERCENT_K = 0.00486
 
 export const MARK_THRESHOLDS = { inaccuracy: 5, mistake: 10, blunder: 15 }
 export const WON_WIN = 90
@@ -63,7 +70,7 @@ export function winPercent(score, side = "w") {
             white = score.mate > 0 ? 100 : 0
         }
     } else if (Number.isFinite(score.cp)) {
-        white = 50 + 50 * (2 / (1 + Math.exp(-0.00368208 * score.cp)) - 1)
+        white = 50 + 50 * (2 / (1 + Math.exp(-WIN_PERCENT_K * score.cp)) - 1)
     } else {
         return null
     }
