@@ -15,6 +15,83 @@ const waitOptions = (options = {}) => ({
     hidden: options.state === "hidden",
 })
 
+// Where a click on the element would land, once it is enabled and has
+// stood still for two frames (scrolled into sight first); null while it is
+// disabled or moving.
+function steadyCentre(element) {
+    if (element.disabled) return null
+    element.scrollIntoView({ block: "nearest", inline: "nearest" })
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve))
+    const before = element.getBoundingClientRect()
+    return frame().then(frame).then(() => {
+        const box = element.getBoundingClientRect()
+        const moved = ["left", "top", "width", "height"].some((k) => box[k] !== before[k])
+        return moved ? null : { x: box.left + box.width / 2, y: box.top + box.height / 2 }
+    })
+}
+
+// Until the next call of `clickLanded`: the click counts where its first
+// pointer event lands, as Playwright counts it (what the element does on
+// that event may take it away before the rest). If that event would reach
+// something other than the selector's element (or what is inside it), it
+// and the events after it are stopped before the page sees them.
+function guardClick(selector) {
+    const guard = { result: null }
+    const events = ["pointerdown", "mousedown", "pointerup", "mouseup", "click"]
+    const check = (e) => {
+        if (!e.isTrusted) return
+        if (guard.result === null) {
+            const element = document.querySelector(selector)
+            guard.result = element && element.contains(e.target) ? "hit" : "missed"
+        }
+        if (guard.result === "missed") {
+            e.preventDefault()
+            e.stopImmediatePropagation()
+        }
+    }
+    guard.remove = () => events.forEach((type) => window.removeEventListener(type, check, true))
+    events.forEach((type) => window.addEventListener(type, check, true))
+    window.__clickGuard = guard
+}
+
+// Whether the guarded click reached the element (null: no event of it seen
+// yet, unless `last`, which ends the guard whatever it saw).
+function clickLanded(last) {
+    const guard = window.__clickGuard
+    if (!guard) return true
+    if (guard.result === null && !last) return null
+    guard.remove()
+    delete window.__clickGuard
+    return guard.result !== "missed"
+}
+
+// A click as Playwright makes it: on an element that is visible, enabled
+// and still, at its centre, and made again if it would land on something
+// else. Puppeteer clicks where the element was a moment before, and the
+// page's layout moves as the engine's lines come in (a click meant for
+// Load FEN once landed beside it). Only events that miss are held back,
+// so the page sees one click on the element, as a user's.
+async function clickAsPlaywright(p, selector, timeout = 30000) {
+    const deadline = Date.now() + timeout
+    for (;;) {
+        await p.waitForSelector(selector, { visible: true, timeout: Math.max(1, deadline - Date.now()) })
+        const point = await p.$eval(selector, steadyCentre)
+        if (point) {
+            await p.evaluate(guardClick, selector)
+            await p.mouse.click(point.x, point.y)
+            let landed = null
+            for (let i = 0; landed === null; i++) {
+                // A page that went away with the click was clicked.
+                landed = await p.evaluate(clickLanded, i === 20).catch(() => true)
+                if (landed === null) await sleep(25)
+            }
+            if (landed !== false) return
+        }
+        if (Date.now() > deadline) throw new Error(`click on ${selector}: it stayed disabled, moving or covered for ${timeout} ms`)
+        await sleep(50)
+    }
+}
+
 function wrapPage(p) {
     const present = (selector) => p.waitForSelector(selector, { timeout: 30000 })
     const page = {
@@ -44,10 +121,7 @@ function wrapPage(p) {
             await present(selector)
             return p.$eval(selector, (e, n) => e.getAttribute(n), name)
         },
-        async click(selector) {
-            await p.waitForSelector(selector, { visible: true, timeout: 30000 })
-            await p.click(selector)
-        },
+        click: (selector) => clickAsPlaywright(p, selector),
         async selectOption(selector, value) {
             await present(selector)
             await p.select(selector, value)
