@@ -142,7 +142,17 @@ export async function tap(page, where, touch) {
     else await page.mouse.click(point.x, point.y)
 }
 
+// Waits until no piece moves on the board. The board takes no new move
+// while the user's last one is still sliding into place, and the move list
+// and the engine can be a move ahead of the board: a move made sooner than
+// an eye could follow would be lost.
+export async function boardStill(page, timeout = 10000) {
+    await page.waitForFunction(() => !("moving" in document.getElementById("board").dataset), null, { timeout })
+}
+
+// A move on the board, made as a user makes it: once the board stands still.
 export async function clickMove(page, from, to) {
+    await boardStill(page)
     for (const sq of [from, to]) {
         const c = await squareCentre(page, sq)
         await page.mouse.click(c.x, c.y)
@@ -150,6 +160,7 @@ export async function clickMove(page, from, to) {
 }
 
 export async function dragMove(page, from, to) {
+    await boardStill(page)
     const a = await squareCentre(page, from)
     const b = await squareCentre(page, to)
     await page.mouse.move(a.x, a.y)

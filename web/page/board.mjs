@@ -6,6 +6,7 @@ import { Markers, MARKER_TYPE } from "cm-chessboard/src/extensions/markers/Marke
 import { PromotionDialog, PROMOTION_DIALOG_RESULT_TYPE } from "cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js"
 import { Arrows } from "cm-chessboard/src/extensions/arrows/Arrows.js"
 import { Svg } from "cm-chessboard/src/lib/Svg.js"
+import { Extension, EXTENSION_POINT } from "cm-chessboard/src/model/Extension.js"
 
 const LAST_MOVE = { class: "marker-last-move", slice: "markerSquare" }
 const CHECK = { class: "marker-check", slice: "markerCircleFilled" }
@@ -110,6 +111,19 @@ class LineArrows extends Arrows {
     }
 }
 
+// `data-moving` on the board's element while pieces move on it. The board
+// takes no new move input until the user's own move has slid into place,
+// so a script that moves for a user waits for this to go.
+class MotionFlag extends Extension {
+    constructor(chessboard) {
+        super(chessboard)
+        this.registerExtensionPoint(EXTENSION_POINT.animation, (event) => {
+            if (event.type === "start") chessboard.context.dataset.moving = "true"
+            else if (event.type === "end") delete chessboard.context.dataset.moving
+        })
+    }
+}
+
 // The promotion dialog, keeping the page still: the dialog's buttons take
 // the focus without scrolling, and on closing it the focus goes back to
 // the board, not to whatever had it before (a Load FEN button far down a
@@ -143,6 +157,7 @@ export function createBoard(element, fen, orientation) {
             { class: Markers, props: { autoMarkers: MARKER_TYPE.frame } },
             { class: StillPromotionDialog },
             { class: LineArrows },
+            { class: MotionFlag },
         ],
     })
 }
