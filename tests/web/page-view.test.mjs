@@ -26,10 +26,27 @@ const ARROW_CASES = [
 ]
 
 async function waitForLines(page, count, depth) {
-    await page.waitForFunction(([n, d]) => {
-        const rows = [...document.querySelectorAll("#lines .line[data-multipv]")]
-        return rows.length === n && rows.every((r) => Number(r.querySelector(".line-depth").textContent.slice(1)) >= d)
-    }, [count, depth], { timeout: 60000 })
+    try {
+        await page.waitForFunction(([n, d]) => {
+            const rows = [...document.querySelectorAll("#lines .line[data-multipv]")]
+            return rows.length === n && rows.every((r) => Number(r.querySelector(".line-depth").textContent.slice(1)) >= d)
+        }, [count, depth], { timeout: 60000 })
+    } catch (e) {
+        // What the page showed and what the engine was told and said, to
+        // tell a page that dropped lines from an engine that sent none.
+        const seen = await page.evaluate(async () => {
+            const log = document.getElementById("uci-log")
+            if (!log.open) log.open = true
+            await new Promise((resolve) => setTimeout(resolve, 100))
+            return {
+                engine: document.getElementById("engine-state").dataset.state,
+                fen: document.getElementById("fen").textContent,
+                lines: [...document.querySelectorAll("#lines .line")].map((r) => r.textContent),
+                uci: document.getElementById("uci-log-text").textContent.split("\n").slice(-40),
+            }
+        })
+        throw new Error(`${count} lines of depth ${depth} or more never came: ${JSON.stringify(seen, null, 1)}`, { cause: e })
+    }
 }
 
 // Each arrow on the board as the user sees it: its line's number and
