@@ -6,7 +6,9 @@
 #
 # Targets: fuzz_fen, fuzz_position, fuzz_uci (all by default), run one after
 # the other on the checked-in corpus (tests/fuzz/corpus/<target>, read only)
-# plus a scratch corpus (build-fuzz/corpus/<target>, where new inputs go).
+# plus a scratch corpus (build-fuzz/corpus/<target>, where new inputs go),
+# with the target's dictionary of words and bad values (tests/fuzz/<target>.dict)
+# where it has one.
 # Crashes land in build-fuzz/crashes/<target>/. Minimise one with
 #   build-fuzz/<target> -minimize_crash=1 -runs=100000 <crash file>
 # and, once fixed, add it to the checked-in corpus.
@@ -52,7 +54,7 @@ if ! links_fuzzer; then
 fi
 echo "compiler: $CXX ($("$CXX" -dumpversion))"
 
-# The engine without its main() and for this system (no windows.cpp),
+# The engine without its main() and for this system (no windows.cpp or web.cpp),
 # compiled once; each target links it.
 OBJECTS=()
 while IFS= read -r source; do
@@ -63,7 +65,7 @@ while IFS= read -r source; do
     "$CXX" "${FLAGS[@]/-fsanitize=fuzzer,address,undefined/-fsanitize=fuzzer-no-link,address,undefined}" -c "$source" -o "$object"
   fi
   OBJECTS+=("$object")
-done < <(find src -name '*.cpp' ! -path src/main.cpp ! -path src/platform/windows.cpp | sort)
+done < <(find src -name '*.cpp' ! -path src/main.cpp ! -path src/platform/windows.cpp ! -path src/platform/web.cpp | sort)
 
 for target in "${TARGETS[@]}"; do
   echo "linking $target"
@@ -80,8 +82,11 @@ for target in "${TARGETS[@]}"; do
   echo "running $target for $SECONDS_PER_TARGET s (log: $log)"
   status=0
   started=$(date +%s.%N)
+  # A target's dictionary (tests/fuzz/<target>.dict), when it has one.
+  dict=()
+  [ ! -f "tests/fuzz/$target.dict" ] || dict=(-dict="tests/fuzz/$target.dict")
   # The scratch corpus comes first: libFuzzer writes new inputs there.
-  "$OUT/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2048 -max_len=4096 \
+  "$OUT/$target" "${dict[@]}" -max_total_time="$SECONDS_PER_TARGET" -timeout=30 -rss_limit_mb=2048 -max_len=4096 \
     -print_final_stats=1 -artifact_prefix="$OUT/crashes/$target/" \
     "$OUT/corpus/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   run_time=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
