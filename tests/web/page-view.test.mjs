@@ -184,8 +184,10 @@ test("on a phone, the board, the evaluation and line 1 are on the first screen, 
             await page.waitForSelector("#message:not([hidden])")
             for (const scroll of ["top", "end"]) {
                 await page.evaluate((s) => window.scrollTo(0, s === "top" ? 0 : document.documentElement.scrollHeight), scroll)
-                const [notice] = await boxes(page, ["#message"])
-                const covered = (await boxes(page, CONTROLS)).filter((b) => b.what !== "#message-undo"
+                // Measured together, in one layout: the lines above the
+                // notice may still grow as the engine's last lines come in.
+                const [notice, ...controls] = await boxes(page, ["#message", ...CONTROLS])
+                const covered = controls.filter((b) => b.what !== "#message-undo"
                     && b.left < notice.right && notice.left < b.right && b.top < notice.bottom && notice.top < b.bottom)
                 assert.deepEqual(covered, [], `${name} at ${size.width}x${size.height}, page at its ${scroll}: the notice ${JSON.stringify(notice)}`)
             }
