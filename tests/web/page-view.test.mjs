@@ -184,8 +184,9 @@ test("on a phone, the board, the evaluation and line 1 are on the first screen, 
             await page.waitForSelector("#message:not([hidden])")
             for (const scroll of ["top", "end"]) {
                 await page.evaluate((s) => window.scrollTo(0, s === "top" ? 0 : document.documentElement.scrollHeight), scroll)
-                // Measured together, in one layout: the lines above the
-                // notice may still grow as the engine's last lines come in.
+                // Measured together, in one layout: measured in two calls,
+                // the line above the notice once stood lower in the second
+                // (Firefox) than the notice's box of the first allowed.
                 const [notice, ...controls] = await boxes(page, ["#message", ...CONTROLS])
                 const covered = controls.filter((b) => b.what !== "#message-undo"
                     && b.left < notice.right && notice.left < b.right && b.top < notice.bottom && notice.top < b.bottom)
