@@ -7,7 +7,7 @@
 import { performance } from "node:perf_hooks"
 import { startServer, launchChromium } from "../tests/web/harness.mjs"
 import { engineIdle } from "../tests/web/page-helpers.mjs"
-import { Game } from "../web/page/game.mjs"
+import { Game } from "../web/chess/game.mjs"
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0)
 const plies = sizes.length ? sizes : [100, 300, 600]

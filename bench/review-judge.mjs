@@ -2,7 +2,7 @@
 // of a match log (tests/e2e/match.mjs) is scored by our engine at a review
 // strength ("go nodes N", as the page's review asks) and by Debian's
 // stockfish at a greater depth ("go depth D"); each engine's scores are
-// then judged by the review's own rules (web/page/review.mjs: Win%, the
+// then judged by the review's own rules (web/chess/review.mjs: Win%, the
 // mark thresholds, decided positions). Only the moves the players chose
 // are judged, not the match's opening moves.
 //
@@ -27,7 +27,7 @@ import { fileURLToPath } from "node:url"
 import { Chess } from "../tests/e2e/node_modules/chess.js/dist/esm/chess.js"
 import { lastScore } from "../tests/e2e/match.mjs"
 import { Engine, playText } from "../tests/e2e/uci-engine.mjs"
-import { judgeMove, WIN_PERCENT_K } from "../web/page/review.mjs"
+import { judgeMove, WIN_PERCENT_K } from "../web/chess/review.mjs"
 
 // The Win% constant lichess publishes, for comparison with the review's own.
 const PUBLISHED_K = 0.00368208

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RUNS=${1:-7}
-[ -f build-web/engine-cli.mjs ] || { echo "no build-web/: run make web first" >&2; exit 1; }
+[ -f build-web/engine/engine-cli.mjs ] || { echo "no build-web/: run make web first" >&2; exit 1; }
 cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DENGINE_NATIVE=OFF -DENGINE_TESTS=OFF >/dev/null
 cmake --build build-portable -j 2 --target engine >/dev/null
 
@@ -19,7 +19,7 @@ run() {  # prints "nodes milliseconds"
 ratios=()
 for ((i = 1; i <= RUNS; i++)); do
   read -r native_nodes native_ms < <(run build-portable/engine)
-  read -r wasm_nodes wasm_ms < <(run build-web/engine-cli.mjs)
+  read -r wasm_nodes wasm_ms < <(run build-web/engine/engine-cli.mjs)
   ratio=$(awk -v w="$wasm_ms" -v n="$native_ms" 'BEGIN {printf "%.3f", w / n}')
   echo "pair $i: native $native_ms ms ($native_nodes nodes), wasm $wasm_ms ms ($wasm_nodes nodes), ratio $ratio"
   ratios+=("$ratio")

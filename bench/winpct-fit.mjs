@@ -19,7 +19,7 @@
 // a second constant, an offset in the exponent for the player that moves
 // (+b for the log's "ours", -b for its opponent), and reports k with it.
 import fs from "node:fs"
-import { WIN_PERCENT_K as REVIEW_K } from "../web/page/review.mjs"
+import { WIN_PERCENT_K as REVIEW_K } from "../web/chess/review.mjs"
 
 const logs = process.argv.slice(2)
 if (logs.length === 0) {

@@ -8,7 +8,7 @@
 
 // The engine the process-level tests start: the build's own binary, or the
 // program named by the environment variable ENGINE_UNDER_TEST (such as the
-// WebAssembly engine's build-web/engine-cli.mjs), so that the same tests
+// WebAssembly engine's build-web/engine/engine-cli.mjs), so that the same tests
 // check another build of the engine.
 std::string Engine_Under_Test();
 

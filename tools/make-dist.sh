@@ -104,7 +104,7 @@ done
 WASM_BUILD="$work/wasm" WEB_OUT="$work/web" tools/build-web.sh >/dev/null
 rm -rf "$work/web/test-shots"
 cp COPYING "$work/web/COPYING"  # the licence travels with every artefact
-check "engine-web (WebAssembly)" wasm "$work/web/engine-cli.mjs"
+check "engine-web (WebAssembly)" wasm "$work/web/engine/engine-cli.mjs"
 tar -czf dist/engine-web.tar.gz -C "$work" --transform 's,^web,engine-web,' web
 [ "$failed" -eq 0 ] || exit 1
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's tests (make test-web), after `make build web`:
 #  1. the process-level tests of the native suite, run against the
-#     WebAssembly engine through build-web/engine-cli.mjs (TEST_SLOW_FACTOR
+#     WebAssembly engine through build-web/engine/engine-cli.mjs (TEST_SLOW_FACTOR
 #     4 unless set: wasm under Node.js runs several times slower), every
 #     suite named in the filter present and each of its tests passed;
 #  2. its bench node total through UCI and from "engine-cli.mjs bench";
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
-CLI=$PWD/build-web/engine-cli.mjs
+CLI=$PWD/build-web/engine/engine-cli.mjs
 signature=$(sed -n 's/.*BENCH_SIGNATURE = \([0-9]*\);.*/\1/p' tests/bench_signature_test.cpp)
 
 work=$(mktemp -d)

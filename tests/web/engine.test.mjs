@@ -59,13 +59,13 @@ const median = (sorted) => sorted[Math.floor(sorted.length / 2)]
 const report = (where, times) => console.log(`stop to bestmove ${where}: median ${median(times).toFixed(1)} ms, max ${times.at(-1).toFixed(1)} ms`)
 
 test("under Node.js, stop during go infinite is answered at once", { timeout }, async () => {
-    const { startEngine } = await import(pathToFileURL(path.join(webRoot, "engine-host.mjs")))
+    const { startEngine } = await import(pathToFileURL(path.join(webRoot, "engine", "engine-host.mjs")))
     report("under Node.js", await measureStops(startEngine, STOPS, STOP_BOUND_MS))
 })
 
 test("engine-cli.mjs passes the engine's exit status on", { timeout }, async () => {
     for (const [input, status] of [["uci\nquit\n", 1], ["uci\n", 0]]) {
-        const child = spawn(path.join(webRoot, "engine-cli.mjs"), [], { stdio: ["pipe", "pipe", "inherit"] })
+        const child = spawn(path.join(webRoot, "engine", "engine-cli.mjs"), [], { stdio: ["pipe", "pipe", "inherit"] })
         child.stdout.resume()
         child.stdin.end(input)
         const code = await new Promise((resolve) => child.on("exit", resolve))
@@ -86,10 +86,10 @@ after(async () => {
 test("in a Chromium worker, stop during go infinite is answered at once", { timeout }, async () => {
     const page = await browser.newPage()
     // Any file of the folder makes a cross-origin isolated document to run in.
-    await page.goto(new URL("ring.mjs", baseUrl).href)
+    await page.goto(new URL("engine/ring.mjs", baseUrl).href)
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), true)
     const times = await page.evaluate(async ([source, stops, bound]) => {
-        const { startEngine } = await import("/engine-host.mjs")
+        const { startEngine } = await import("/engine/engine-host.mjs")
         const measure = new Function(`return (${source})`)()
         return measure(startEngine, stops, bound)
     }, [measureStops.toString(), STOPS, STOP_BOUND_MS])

@@ -60,10 +60,10 @@ test("a plain static host: the page isolates itself with one reload, plays and a
     assert.deepEqual(await counts(page), { loads: 2, workers: 1 })
     // Every file of the build is asked for under this build's id, engine
     // files included: no cache on the way can mix two builds.
-    const id = fs.readFileSync(path.join(webRoot, "build-id.mjs"), "utf8").match(/"([0-9a-f]+)"/)[1]
+    const id = fs.readFileSync(path.join(webRoot, "page", "build-id.mjs"), "utf8").match(/"([0-9a-f]+)"/)[1]
     const origin = new URL(plain.baseUrl).origin
     const own = requests.map((u) => new URL(u)).filter((u) => u.origin === origin && u.pathname !== "/" && !u.pathname.startsWith("/lib/"))
-    for (const file of ["/app.mjs", "/engine-host.mjs", "/engine-worker.js", "/engine.js", "/engine.wasm"]) {
+    for (const file of ["/page/app.mjs", "/chess/game.mjs", "/engine/engine-host.mjs", "/engine/engine-worker.js", "/engine/engine.js", "/engine/engine.wasm"]) {
         assert.ok(own.some((u) => u.pathname === file), `the request for ${file} is seen`)
     }
     for (const u of own) assert.equal(u.searchParams.get("v"), id, u.href)

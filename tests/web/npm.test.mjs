@@ -18,7 +18,7 @@ let scratch, app, vorel
 before(async () => {
     scratch = fs.mkdtempSync(path.join(os.tmpdir(), "npm-test-"))
     const folder = path.join(scratch, "package")
-    execFileSync(process.execPath, [path.join(repo, "tools", "assemble-npm.mjs"), folder, webRoot, "0.0.0-test"], { stdio: "ignore" })
+    execFileSync(process.execPath, [path.join(repo, "tools", "assemble-npm.mjs"), folder, path.join(webRoot, "engine"), "0.0.0-test"], { stdio: "ignore" })
     execFileSync("npm", ["pack", "--silent", "--pack-destination", scratch], { cwd: folder, stdio: "ignore" })
     app = path.join(scratch, "app")
     fs.mkdirSync(app)
@@ -49,7 +49,7 @@ test("an engine that cannot start rejects the promises its caller holds, and Nod
     // and an engine.wasm that is not WebAssembly (the worker fails later).
     const broken = path.join(scratch, "broken")
     fs.mkdirSync(broken)
-    for (const f of ["engine-worker.js", "engine.js"]) fs.copyFileSync(path.join(app, "node_modules", "vorel", f), path.join(broken, f))
+    for (const f of ["engine-worker.js", "engine.js"]) fs.copyFileSync(path.join(app, "node_modules", "vorel", "engine", f), path.join(broken, f))
     fs.writeFileSync(path.join(broken, "engine.wasm"), "not WebAssembly")
     const fixtures = [
         ["no engine files", pathToFileURL(path.join(scratch, "nowhere") + "/").href, /no such file/],

@@ -10,7 +10,7 @@ import * as helpers from "./page-helpers.mjs"
 import { START, keepWorkers, clickMove, dragMove, engineIdle, gameState, loadFen, replay, shot, squareCentre, waitForPlies } from "./page-helpers.mjs"
 
 const { openPage } = helpers.pageSuite(() => {
-    for (const file of ["index.html", "app.mjs", "engine-host.mjs", "engine.wasm"]) {
+    for (const file of ["index.html", "page/app.mjs", "chess/game.mjs", "engine/engine-host.mjs", "engine/engine.wasm"]) {
         assert.ok(fs.existsSync(path.join(webRoot, file)), `${file} missing in ${webRoot} (run make web)`)
     }
 })

@@ -5,12 +5,12 @@
 // out and back in.
 import { test } from "node:test"
 import assert from "node:assert/strict"
-import { Game } from "../../web/page/game.mjs"
+import { Game } from "../../web/chess/game.mjs"
 import {
     winPercent, moveAccuracy, judgeMove, gameAccuracy, sideAccuracy, applyReview, clearReview, isReviewed,
     reviewSummary, MARK_THRESHOLDS,
-} from "../../web/page/review.mjs"
-import { formatEval } from "../../web/page/pgn.mjs"
+} from "../../web/chess/review.mjs"
+import { formatEval } from "../../web/chess/pgn.mjs"
 
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 0.01, `${what}: ${actual} is not ${expected}`)
 const mainLine = (game) => {

@@ -2,7 +2,7 @@
 // fall, what a clock shows, and which stored states the page takes back.
 import { test } from "node:test"
 import assert from "node:assert/strict"
-import { Game } from "../../web/page/game.mjs"
+import { Game } from "../../web/chess/game.mjs"
 import { Clocks, formatClock } from "../../web/page/clocks.mjs"
 import { settingsFromRecord, DEFAULT_SETTINGS } from "../../web/page/settings.mjs"
 import { loadState, saveState, stateFromText, STATE_VERSION } from "../../web/page/persist.mjs"

@@ -4,8 +4,8 @@
 // and the positions a FEN may give.
 import { test } from "node:test"
 import assert from "node:assert/strict"
-import { Game } from "../../web/page/game.mjs"
-import { MAX_NESTING, MAX_PGN_CHARS } from "../../web/page/pgn.mjs"
+import { Game } from "../../web/chess/game.mjs"
+import { MAX_NESTING, MAX_PGN_CHARS } from "../../web/chess/pgn.mjs"
 
 const RUY = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O"
 const mainLine = (game) => {

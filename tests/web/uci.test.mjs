@@ -1,9 +1,9 @@
-// Reading the engine's output for the page (web/engine/uci.mjs, web/page/display.mjs): info lines as the
+// Reading the engine's output for the page (web/engine/uci.mjs, web/chess/display.mjs): info lines as the
 // engine writes them, and scores turned to White's side.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import { parseBestmove, parseInfo } from "../../web/engine/uci.mjs"
-import { formatScore, pvToSan, whiteScore } from "../../web/page/display.mjs"
+import { formatScore, pvToSan, whiteScore } from "../../web/chess/display.mjs"
 
 test("info lines are read in the engine's spacing", () => {
     const cases = [

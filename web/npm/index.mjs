@@ -14,14 +14,14 @@
 // already running, a call after quit) is rejected before anything reaches
 // the engine, so the engine stays as it was. An engine that fails (at
 // start-up or later) rejects the promises its caller holds, and no other.
-import { startEngine } from './engine-host.mjs';
-import { parseInfo, parseBestmove } from './uci.mjs';
-import { EngineClient, MAX_DEPTH, goLine } from './engine-client.mjs';
-import { readFen } from './fen.mjs';
-import { Game } from './game.mjs';
-import { applyReview } from './review.mjs';
-import { whiteScore } from './display.mjs';
-import { START_FEN, moveFromUci, playMove } from './rules.mjs';
+import { startEngine } from '../engine/engine-host.mjs';
+import { parseInfo, parseBestmove } from '../engine/uci.mjs';
+import { EngineClient, MAX_DEPTH, goLine } from '../engine/engine-client.mjs';
+import { readFen } from '../chess/fen.mjs';
+import { Game } from '../chess/game.mjs';
+import { applyReview } from '../chess/review.mjs';
+import { whiteScore } from '../chess/display.mjs';
+import { START_FEN, moveFromUci, playMove } from '../chess/rules.mjs';
 
 export { startEngine, parseInfo, parseBestmove, MAX_DEPTH };
 

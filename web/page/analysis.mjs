@@ -1,10 +1,10 @@
 // The engine's lines: the analysis search (go infinite, MultiPV lines), the
 // figures and lines it shows, and the arrows of each line's first move.
 // Line 1 alone moves the evaluation bar and the graph.
-import { formatNps, formatScore, pvToSan, pvToSanMoves, whiteScore } from "./display.mjs"
+import { formatNps, formatScore, pvToSan, pvToSanMoves, whiteScore } from "../chess/display.mjs"
 import { FULL_STRENGTH } from "./settings.mjs"
 import { LINE_ARROWS, showArrows } from "./board.mjs"
-import { readFen, legalMovesFrom } from "./rules.mjs"
+import { readFen, legalMovesFrom } from "../chess/rules.mjs"
 
 const $ = (id) => document.getElementById(id)
 

@@ -3,11 +3,11 @@
 // (rules.mjs).
 // This module holds the page's state and wires the controls; the board,
 // play and clocks, analysis, files and persistence each have their own.
-import { Game, START_FEN } from "./game.mjs"
+import { Game, START_FEN } from "../chess/game.mjs"
 import { renderMoveList } from "./movelist.mjs"
-import { EngineClient } from "./engine-client.mjs"
+import { EngineClient } from "../engine/engine-client.mjs"
 import { Clocks, clocksFromRecord } from "./clocks.mjs"
-import { formatScore, whiteShare } from "./display.mjs"
+import { formatScore, whiteShare } from "../chess/display.mjs"
 import { drawGraph, plyFromGraphEvent } from "./graph.mjs"
 import { createBoard, enableInput, renderBoard, setOrientation, showArrows } from "./board.mjs"
 import { DEFAULT_SETTINGS, fillControls, showSettings } from "./settings.mjs"

@@ -1,6 +1,6 @@
 // Loading and saving games as text: a position from FEN, a game from PGN,
 // and the game exported as PGN with the players and the engine's level.
-import { Game } from "./game.mjs"
+import { Game } from "../chess/game.mjs"
 import { levelLabel, parseTimeControl } from "./settings.mjs"
 
 const $ = (id) => document.getElementById(id)

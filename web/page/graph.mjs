@@ -1,6 +1,6 @@
 // The score graph: White's score in pawns over the plies of the game,
 // clamped to +-LIMIT, drawn into an <svg> whose viewBox is one unit a ply.
-import { scoreToPawns } from "./display.mjs"
+import { scoreToPawns } from "../chess/display.mjs"
 
 const LIMIT = 5
 const HEIGHT = 100

@@ -34,10 +34,10 @@ if (typeof window === 'undefined') {
 } else {
   (function () {
     var KEY = 'engine-page-isolation-reload';
-    // The build's folder holds index.html, engine.wasm and serve.mjs, a
+    // The build's folder holds index.html and serve.mjs, a
     // server that sends the two headers itself; any server on this machine
     // does too, as the page's service worker adds them.
-    var HOW = ' To play, serve the folder that holds index.html and engine.wasm from this machine: in that folder run ' +
+    var HOW = ' To play, serve the folder that holds index.html and serve.mjs from this machine: in that folder run ' +
       '"python3 -m http.server" and open http://localhost:8000/, or run "node serve.mjs" and open http://127.0.0.1:8080/.';
 
     function session(action, value) {

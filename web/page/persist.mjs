@@ -6,7 +6,7 @@
 // not a game this page could have stored is dropped with a notice; a
 // browser that gives no storage (private mode, a full quota) leaves the
 // page working without it.
-import { Game } from "./game.mjs"
+import { Game } from "../chess/game.mjs"
 import { settingsFromRecord } from "./settings.mjs"
 import { clocksFromRecord } from "./clocks.mjs"
 

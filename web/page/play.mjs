@@ -1,8 +1,8 @@
 // Play mode: the engine's moves at the chosen level, the clocks and their
 // flag fall, and the hint for the user's move.
-import { Game } from "./game.mjs"
+import { Game } from "../chess/game.mjs"
 import { formatClock } from "./clocks.mjs"
-import { pvToSan } from "./display.mjs"
+import { pvToSan } from "../chess/display.mjs"
 import { FULL_STRENGTH, levelOptions, parseTimeControl } from "./settings.mjs"
 import { HINT_ARROW, showArrows } from "./board.mjs"
 import { showInfo } from "./analysis.mjs"

@@ -7,10 +7,10 @@
 // cancelled review leaves the game as it was and keeps what it found.
 // The main line is never changed by a review: one whose main line moved
 // meanwhile is given up.
-import { applyReview, reviewSummary, MARKS } from "./review.mjs"
-import { whiteScore, pvToSan } from "./display.mjs"
+import { applyReview, reviewSummary, MARKS } from "../chess/review.mjs"
+import { whiteScore, pvToSan } from "../chess/display.mjs"
 import { FULL_STRENGTH } from "./settings.mjs"
-import { START_FEN } from "./rules.mjs"
+import { START_FEN } from "../chess/rules.mjs"
 import { REVIEW_ARROW } from "./board.mjs"
 
 const $ = (id) => document.getElementById(id)

@@ -1,8 +1,9 @@
 // Assembles the browser build in one output folder, the only place that
 // lists what goes there:
 //   node web/server/assemble.mjs <outDir> <wasmBuildDir>
-// the page (every file of web/page/ but its notes), the engine's bridge and
-// client (web/engine/, shared with the npm package), the static server,
+// the page (every file of web/page/ but its notes), its chess core
+// (web/chess/) and the engine's bridge and client (web/engine/), both
+// shared with the npm package, the static server,
 // engine.js and engine.wasm from the emscripten build, and the library
 // files the page loads. The page has no bundler: index.html maps the bare
 // module names to the copies under lib/ with an import map.
@@ -26,19 +27,24 @@ for (const name of ["cm-chessboard", "chessops", "@badrap/result"]) {
     }
 }
 
-// [source, destination relative to outDir, executable]
+// [source, destination relative to outDir, executable]. The modules keep
+// the folders they have in web/ (page/, chess/, engine/), so that their
+// relative imports are the same in the source tree, here and in the npm
+// package; the documents a browser opens by URL (index.html, the
+// stylesheet, the service worker, which must sit at the top to serve the
+// whole page) and the server go at the top.
+const TOP = ["index.html", "style.css", "isolate.js"]
+const folder = (name, keep = () => true) =>
+    fs.readdirSync(path.join(web, name)).filter((f) => !f.endsWith(".md") && keep(f)).map((f) => [path.join(web, name, f), `${name}/${f}`])
 const FILES = [
-    ...fs.readdirSync(path.join(web, "page")).filter((f) => !f.endsWith(".md")).map((f) => [path.join(web, "page", f), f]),
+    ...TOP.map((f) => [path.join(web, "page", f), f]),
+    ...folder("page", (f) => !TOP.includes(f)),
+    ...folder("chess"),
     // The engine's side: what runs it on a worker thread, in a page or
     // under Node.js (engine-library.js is linked into engine.js instead).
-    [path.join(web, "engine", "ring.mjs"), "ring.mjs"],
-    [path.join(web, "engine", "engine-host.mjs"), "engine-host.mjs"],
-    [path.join(web, "engine", "engine-worker.js"), "engine-worker.js"],
-    [path.join(web, "engine", "uci.mjs"), "uci.mjs"],
-    [path.join(web, "engine", "engine-client.mjs"), "engine-client.mjs"],
-    [path.join(web, "engine", "engine-cli.mjs"), "engine-cli.mjs", true],
-    [path.join(wasmDir, "engine.js"), "engine.js"],
-    [path.join(wasmDir, "engine.wasm"), "engine.wasm"],
+    ...folder("engine", (f) => f !== "engine-library.js").map(([src, dst]) => [src, dst, dst.endsWith("engine-cli.mjs")]),
+    [path.join(wasmDir, "engine.js"), "engine/engine.js"],
+    [path.join(wasmDir, "engine.wasm"), "engine/engine.wasm"],
     [path.join(here, "serve.mjs"), "serve.mjs"],
 ]
 
@@ -58,9 +64,12 @@ const LIBRARY_TREES = [
 // the page.
 const skip = (file) => /\.(scss|map|d\.ts|d\.mts)$/.test(file)
 
+// A build replaces the one before whole: no file of an older layout stays.
+fs.rmSync(outDir, { recursive: true, force: true })
 fs.mkdirSync(outDir, { recursive: true })
 for (const [src, dst, executable] of FILES) {
     const target = path.join(outDir, dst)
+    fs.mkdirSync(path.dirname(target), { recursive: true })
     fs.copyFileSync(src, target)
     fs.chmodSync(target, executable ? 0o755 : 0o644)
 }
@@ -71,13 +80,13 @@ for (const [src, dst, executable] of FILES) {
 const hash = crypto.createHash("sha256")
 for (const [, dst] of FILES) hash.update(dst).update(fs.readFileSync(path.join(outDir, dst)))
 const buildId = hash.digest("hex").slice(0, 16)
-fs.writeFileSync(path.join(outDir, "build-id.mjs"), `// Written by the build: the id of this build's files.\nexport const BUILD_ID = "${buildId}"\n`)
+fs.writeFileSync(path.join(outDir, "page", "build-id.mjs"), `// Written by the build: the id of this build's files.\nexport const BUILD_ID = "${buildId}"\n`)
 const versioned = (file) => `./${file}?v=${buildId}`
-const modules = [...FILES.map(([, dst]) => dst).filter((f) => f.endsWith(".mjs") && f !== "serve.mjs" && f !== "engine-cli.mjs"), "build-id.mjs"]
+const modules = [...FILES.map(([, dst]) => dst).filter((f) => f.endsWith(".mjs") && f !== "serve.mjs" && !f.endsWith("engine-cli.mjs")), "page/build-id.mjs"]
 const indexFile = path.join(outDir, "index.html")
 let index = fs.readFileSync(indexFile, "utf8")
 index = index.replace(/"imports": \{/, () => `"imports": {\n${modules.map((f) => `    "./${f}": "${versioned(f)}",`).join("\n")}`)
-index = index.replace(/(src|href)="(app\.mjs|isolate\.js|style\.css)"/g, (_, attr, file) => `${attr}="${versioned(file)}"`)
+index = index.replace(/(src|href)="(app\.mjs|isolate\.js|style\.css)"/g, (_, attr, file) => `${attr}="${versioned(file === "app.mjs" ? "page/app.mjs" : file)}"`)
 fs.writeFileSync(indexFile, index)
 const libDir = path.join(outDir, "lib")
 fs.rmSync(libDir, { recursive: true, force: true })

@@ -28,7 +28,7 @@
 //   reviewAdded      true on the first node of a variation a review added
 // The game's `accuracy` is a review's {white, black} (null before one).
 import {
-    START_FEN, readFen, fenOf, turnOf, moveFromUci, moveFromSan, playMove, legalMovesFrom, checkedKingSquare, repetitionKey,
+    START_FEN, readFen, fenOf, turnOf, moveFromUci, moveFromSan, playMove, legalMovesFrom, checkedKingSquare, gameEndOf, cannotMate,
 } from "./rules.mjs"
 import { parsePgnText, walkPgnTree, readComments, withoutEval, formatEval, writePgn, REVIEW_LINE_COMMENT } from "./pgn.mjs"
 import { MARKS, restoreReview, formatAccuracy } from "./review.mjs"
@@ -253,50 +253,16 @@ export class Game {
 
     // ---- the end by the rules ----
     // The end of the game by the rules at a node (the end of the line on
-    // view by default), or null. Repetitions are counted back along the
-    // moves since the last capture or pawn move.
+    // view by default), or null (rules.mjs, gameEndOf): the positions since
+    // the last capture or pawn move are its repetition history.
     ruleResult(node = this.line[this.line.length - 1]) {
-        const pos = node.pos
-        const mover = pos.turn === "white" ? "White" : "Black"
-        if (pos.isCheckmate()) return { text: pos.turn === "white" ? "0-1" : "1-0", reason: `${mover} is checkmated` }
-        if (pos.isStalemate()) return { text: "1/2-1/2", reason: "Stalemate" }
-        if (pos.isInsufficientMaterial()) return { text: "1/2-1/2", reason: "Insufficient material" }
-        const key = repetitionKey(node.fen)
-        let seen = 0
-        for (let n = node, back = 0; n && back <= pos.halfmoves; n = n.parent, back++) {
-            if (repetitionKey(n.fen) === key && ++seen === 3) return { text: "1/2-1/2", reason: "Threefold repetition" }
-        }
-        if (pos.halfmoves >= 100) return { text: "1/2-1/2", reason: "Fifty-move rule" }
-        return null
+        const earlier = []
+        for (let n = node.parent, back = 1; n && back <= node.pos.halfmoves; n = n.parent, back++) earlier.push(n.fen)
+        return gameEndOf(node.pos, node.fen, earlier)
     }
 
-    // True when `color` cannot mate by any series of legal moves, which
-    // makes a flag fall of its opponent a draw rather than a loss. Only the
-    // material is looked at, as over the board: a king alone; a king and
-    // one knight against a king with nothing but queens (anything else can
-    // be made to block its own king's flight); bishops of one square colour
-    // only, against no knight, no pawn and no bishop of the other colour.
     static cannotMate(fen, color) {
-        const pieces = []
-        fen.split(" ")[0].split("/").forEach((row, r) => {
-            let file = 0
-            for (const c of row) {
-                if (c >= "1" && c <= "8") { file += Number(c); continue }
-                pieces.push({ type: c.toLowerCase(), color: c === c.toUpperCase() ? "w" : "b", light: (file + r) % 2 === 0 })
-                file++
-            }
-        })
-        const own = pieces.filter((p) => p.color === color && p.type !== "k")
-        const theirs = pieces.filter((p) => p.color !== color && p.type !== "k")
-        if (own.some((p) => "prq".includes(p.type))) return false
-        const knights = own.filter((p) => p.type === "n")
-        if (knights.length > 0) {
-            return own.length === 1 && theirs.every((p) => p.type === "q")
-        }
-        if (own.length === 0) return true
-        const bishops = pieces.filter((p) => p.type === "b")
-        const oneColour = bishops.every((p) => p.light === bishops[0].light)
-        return oneColour && !theirs.some((p) => p.type === "n" || p.type === "p")
+        return cannotMate(fen, color)
     }
 
     // Every node but the root, parents before children and each node's

@@ -1,6 +1,7 @@
 // The rules of chess for the page, all from chessops: positions read from
 // FEN (fen.mjs: completed, normalised or refused), the legal moves of a
-// square, a move played in UCI or SAN, and the end of a game by the rules.
+// square, a move played in UCI or SAN, the end of a game by the rules and
+// whether a side has the material to mate.
 // No rule is checked here that chessops checks itself.
 import { san as chessSan, makeSquare, parseSquare, parseUci, makeUci } from "chessops"
 import { START_FEN, fenOf, readFen } from "./fen.mjs"
@@ -78,3 +79,47 @@ export function checkedKingSquare(pos) {
 
 // The position part of a FEN that repetitions compare.
 export const repetitionKey = (fen) => fen.split(" ").slice(0, 4).join(" ")
+
+// The end of a game by the rules in `pos` (its FEN `fen`), or null:
+// {text: the result, reason}. `earlier` holds the FENs of the positions
+// before it, the nearest first, back to the last capture or pawn move:
+// the ones a repetition is counted among.
+export function gameEndOf(pos, fen, earlier = []) {
+    const mover = pos.turn === "white" ? "White" : "Black"
+    if (pos.isCheckmate()) return { text: pos.turn === "white" ? "0-1" : "1-0", reason: `${mover} is checkmated` }
+    if (pos.isStalemate()) return { text: "1/2-1/2", reason: "Stalemate" }
+    if (pos.isInsufficientMaterial()) return { text: "1/2-1/2", reason: "Insufficient material" }
+    const key = repetitionKey(fen)
+    if (earlier.filter((f) => repetitionKey(f) === key).length >= 2) return { text: "1/2-1/2", reason: "Threefold repetition" }
+    if (pos.halfmoves >= 100) return { text: "1/2-1/2", reason: "Fifty-move rule" }
+    return null
+}
+
+// True when `color` cannot mate by any series of legal moves, which makes
+// a flag fall of its opponent a draw rather than a loss. Only the material
+// is looked at, as over the board: a king alone; a king and one knight
+// against a king with nothing but queens (anything else can be made to
+// block its own king's flight); bishops of one square colour only, against
+// no knight, no pawn and no bishop of the other colour.
+export function cannotMate(fen, color) {
+    const pieces = []
+    fen.split(" ")[0].split("/").forEach((row, r) => {
+        let file = 0
+        for (const c of row) {
+            if (c >= "1" && c <= "8") { file += Number(c); continue }
+            pieces.push({ type: c.toLowerCase(), color: c === c.toUpperCase() ? "w" : "b", light: (file + r) % 2 === 0 })
+            file++
+        }
+    })
+    const own = pieces.filter((p) => p.color === color && p.type !== "k")
+    const theirs = pieces.filter((p) => p.color !== color && p.type !== "k")
+    if (own.some((p) => "prq".includes(p.type))) return false
+    const knights = own.filter((p) => p.type === "n")
+    if (knights.length > 0) {
+        return own.length === 1 && theirs.every((p) => p.type === "q")
+    }
+    if (own.length === 0) return true
+    const bishops = pieces.filter((p) => p.type === "b")
+    const oneColour = bishops.every((p) => p.light === bishops[0].light)
+    return oneColour && !theirs.some((p) => p.type === "n" || p.type === "p")
+}
