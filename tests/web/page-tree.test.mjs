@@ -83,11 +83,14 @@ test("analysis: a move off the line starts a variation; the main line stays thro
     await page.waitForFunction(() => /Game loaded: 16 half-moves, 1 more/.test(document.getElementById("message").textContent))
     assert.deepEqual((await moveList(page)).variations, [["Bxc6"]])
 
-    // Keys: back to 3... a6, down to the variation's move.
+    // Keys: back to 3... a6 and on again along the variation it came from,
+    // up to the main line's move, down to the variation's move.
     await page.click('#moves li.variation button.move')
     await page.keyboard.press("ArrowLeft")
     await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.textContent === "a6")
     await page.keyboard.press("ArrowRight")
+    await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.textContent === "Bxc6")
+    await page.keyboard.press("ArrowUp")
     await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.textContent === "Ba4")
     await page.keyboard.press("ArrowDown")
     await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.textContent === "Bxc6")

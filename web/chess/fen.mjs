@@ -60,6 +60,16 @@ function homeRights(board, rights) {
 const letters = (rights) => CORNERS.filter(([, rook]) => rights.has(rook)).map(([letter]) => letter).join("")
     + [...rights].filter((s) => !CORNERS.some(([, rook]) => rook === s)).map(makeSquare).join("")
 
+// An en passant square says that the pawn of the side NOT to move has just
+// gone two squares: on the third rank Black is to move, on the sixth White.
+// One that says the other side is to move is dropped (chessops keeps only
+// a square a pawn can take on), and the notice says why.
+function epForOtherSide(square, turn) {
+    const rank = /^[a-h][36]$/.test(square) ? square[1] : null
+    if (!rank || (rank === "3") === (turn === "b")) return null
+    return `the en passant square ${square} was dropped: it needs ${rank === "3" ? "Black" : "White"} to move`
+}
+
 // Reads a FEN: {ok: true, pos, fen, notice, castlingDropped} or {ok: false,
 // error, reason}. A FEN of fewer fields is completed (White to move,
 // castling where king and rook stand at home, no en passant square, 0 1);
@@ -91,5 +101,7 @@ export function readFen(text) {
     const notices = []
     if (completed.length) notices.push(`the FEN was completed (${completed.join(", ")})`)
     if (dropped.nonEmpty()) notices.push(`castling rights ${fields[2]} became ${fen.split(" ")[2]}: a right needs its king and rook at home`)
+    const wrongSide = epForOtherSide(fields[3], fields[1])
+    if (wrongSide) notices.push(wrongSide)
     return { ok: true, pos, fen, notice: notices.length ? notices.join("; ") : null, castlingDropped: letters(dropped) }
 }

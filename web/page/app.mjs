@@ -12,7 +12,7 @@ import { drawGraph, plyFromGraphEvent } from "./graph.mjs"
 import { createBoard, enableInput, renderBoard, setOrientation, showArrows } from "./board.mjs"
 import { DEFAULT_SETTINGS, fillControls, showSettings } from "./settings.mjs"
 import { loadState, saveState } from "./persist.mjs"
-import { cancelPlaySearch, checkFlag, engineMovesFor, maybeEngineMove, renderClocks, timeControl } from "./play.mjs"
+import { ENGINE_PACE_MS, cancelPlaySearch, checkFlag, enginesPlayBoth, engineMovesFor, maybeEngineMove, renderClocks, timeControl } from "./play.mjs"
 import { clearInfo, clearThinking, startAnalysis } from "./analysis.mjs"
 import { playerTags, wireFiles } from "./files.mjs"
 import { BUILD_ID } from "./build-id.mjs"
@@ -148,10 +148,21 @@ $("message").addEventListener("click", (e) => {
     undo()
 })
 
-page.save = () => {
-    clockSaved = Date.now()
+// Storing follows the changes, not the drawing: at most once a second
+// (SAVE_MS), and at once when the page is hidden or closed.
+const SAVE_MS = 1000
+let lastSaved = 0
+let saveTimer = null
+page.saveNow = () => {
+    clearTimeout(saveTimer)
+    saveTimer = null
+    lastSaved = Date.now()
     const notice = saveState({ settings: page.settings, game: page.game, clocks: page.clocks })
     if (notice) page.showMessage(notice, "error")
+}
+page.save = () => {
+    if (saveTimer) return
+    saveTimer = setTimeout(page.saveNow, Math.max(0, lastSaved + SAVE_MS - Date.now()))
 }
 
 // ---- searches ----
@@ -177,7 +188,11 @@ page.afterMove = (mover) => {
     const { game, settings } = page
     page.version++
     if (settings.mode === "play") {
-        page.clocks.afterMove(mover, timeControl(page), game.length)
+        // Between two engines each move waits for a person's eye: the next
+        // clock starts only once the pause is over.
+        const pace = enginesPlayBoth(page) ? ENGINE_PACE_MS : 0
+        page.clocks.afterMove(mover, timeControl(page), { startIn: pace })
+        page.paceUntil = Date.now() + pace
         if (engineMovesFor(page, mover)) Object.assign(game.headers, playerTags(settings))
     }
     // The game's result is its main line's: a variation leaves it alone.
@@ -264,19 +279,23 @@ page.render = (animate = false) => {
 }
 
 // The clocks shown ten times a second; a running clock is stored each
-// second too, so that a reload or a crash never gives time back.
-let clockSaved = 0
+// second too, so that a crash gives no time back.
 setInterval(() => {
     if (checkFlag(page)) page.render()
     else renderClocks(page)
-    if (page.clocks.running && page.settings.mode === "play" && Date.now() - clockSaved >= 1000) page.save()
+    if (page.clocks.running && page.settings.mode === "play") page.save()
 }, 100)
 
 // ---- board input ----
+// In play the board takes moves only at the game's last position: one made
+// while looking back would cut the moves after it (and their clock time).
 function userMayMove(ply) {
     if (page.review) return false
     if (page.settings.mode === "analyse") return true
-    if (page.game.result && ply === page.game.length) return false
+    if (page.game.result || ply !== page.game.length) {
+        if (ply !== page.game.length) page.showMessage("In play, moves are made at the game's last position: press End, or analyse to try another move here.")
+        return false
+    }
     return !engineMovesFor(page, page.game.turn(ply))
 }
 
@@ -293,15 +312,9 @@ function userMove(move, start) {
         page.render()
         return
     }
-    const play = page.settings.mode === "play"
-    if (!game.atEnd() && play) {
-        cancelPlaySearch(page)
-        // Playing on from an earlier position: the clocks go back with it.
-        page.clocks.backTo(game.ply)
-    }
-    // In play a move from an earlier position replaces the moves after it;
-    // in analysis it starts a variation and the main line stays.
-    const played = game.play(move, { cut: play })
+    // In analysis a move from an earlier position starts a variation and
+    // the main line stays.
+    const played = game.play(move)
     if (!played) {
         page.render()
         page.showMessage("Not a legal move", "error")
@@ -329,8 +342,17 @@ function goToNode(node) {
     if (page.settings.mode === "analyse") startAnalysis(page)
 }
 
+// A step along the line on view (the arrow keys, Home, End, the graph):
+// the line stays on view, so that Right after stepping back out of a
+// variation goes back into it.
 function goToPly(ply) {
-    goToNode(page.game.nodeAt(ply))
+    const { game } = page
+    const before = game.current
+    const node = game.nodeAt(ply)
+    if (node === before) return
+    game.goTo(ply)
+    page.render(node.parent === before || before.parent === node)
+    if (page.settings.mode === "analyse") startAnalysis(page)
 }
 
 $("moves").addEventListener("click", (e) => {
@@ -426,7 +448,7 @@ page.replaceGame = (next, text) => {
         page.game = previous.game
         page.version++
         page.engine.newGameNext()
-        page.clocks = clocksFromRecord(previous.clocks, page.game.length)
+        page.clocks = clocksFromRecord(previous.clocks)
         clearInfo(page)
         page.render()
         resumeSearch()
@@ -444,23 +466,31 @@ $("new-game").addEventListener("click", () => page.newGame())
 $("takeback").addEventListener("click", () => {
     const { game } = page
     if (game.length === 0) return
+    // A finished game is not resumed: Take back moves it to analysis, where
+    // moves are taken back with an Undo and no clock runs.
+    const finished = page.settings.mode === "play" && !!game.result
+    if (finished) setMode("analyse")
+    const play = page.settings.mode === "play"
     let count = 1
-    if (page.settings.mode === "play" && page.settings.colour !== "none") {
+    if (play && page.settings.colour !== "none") {
         // Back to the last position where it is the user's turn.
         count = engineMovesFor(page, game.turn(game.length)) ? 1 : 2
     }
     // In analysis the move taken back may be the only copy of a line:
     // the notice offers it back.
-    const kept = page.settings.mode === "analyse" ? game.toRecord() : null
+    const kept = play ? null : game.toRecord()
+    const thinking = game.turn(game.length)
     dropSearches()
     game.undo(count)
     page.version++
-    page.clocks.backTo(game.length)
+    // The time used stays used: the clocks run on from what they show.
+    if (play && timeControl(page).kind === "clock") page.clocks.takeBack(thinking, game.length === 0)
     clearInfo(page)
     page.render()
     resumeSearch()
     if (kept) {
-        page.offerUndo("Move taken back.", () => {
+        const text = finished ? "The game is over, so it went to analysis to take the move back; nothing resumes its clocks." : "Move taken back."
+        page.offerUndo(text, () => {
             dropSearches()
             page.game = Game.fromRecord(kept)
             page.version++
@@ -574,17 +604,34 @@ $("uci-log").addEventListener("toggle", () => {
 
 wireFiles(page)
 
-// The clocks as they stand when the tab is hidden or closed.
-document.addEventListener("visibilitychange", () => page.save())
-window.addEventListener("pagehide", () => page.save())
+// The game and the clocks as they stand when the tab is hidden or closed.
+document.addEventListener("visibilitychange", () => { if (document.visibilityState === "hidden") page.saveNow() })
+window.addEventListener("pagehide", () => page.saveNow())
+
+// A clock that ran while the page was closed: the time away counts against
+// the player whose turn it was (a player could otherwise think with the
+// page closed); an engine could not think meanwhile, so its clock goes on
+// from where it stood.
+function chargeTimeAway() {
+    const { game, clocks } = page
+    if (page.settings.mode !== "play" || timeControl(page).kind !== "clock" || !clocks.running || game.result) return null
+    const side = game.turn(game.length)
+    if (engineMovesFor(page, side) || clocks.away < 1000) return null
+    clocks.charge(side, clocks.away)
+    return `Your clock ran while the page was closed (${Math.round(clocks.away / 1000)} s).`
+}
 
 // ---- start ----
+const awayNotice = restored.state ? chargeTimeAway() : null
 showMode()
 setOrientation(page.board, page.settings.orientation)
 page.render()
+// Stored at once, so that a refusal of the storage is known before the
+// notices of the start.
+page.saveNow()
 if (restored.notice) page.showMessage(restored.notice, "error")
 else if (restored.state && restored.state.converted) page.showMessage(`Game restored from the page's earlier version: ${page.game.mainEnd().ply} half-moves.`)
-else if (restored.state && page.game.length > 0) page.showMessage(`Game restored: ${page.game.mainEnd().ply} half-moves.`)
+else if (restored.state && page.game.length > 0) page.showMessage(`Game restored: ${page.game.mainEnd().ply} half-moves.${awayNotice ? ` ${awayNotice}` : ""}`)
 
 const isolation = window.pageIsolation || { state: "isolated" }
 if (isolation.inert) {

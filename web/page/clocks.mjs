@@ -1,7 +1,7 @@
 // The two clocks of a clock game, in milliseconds. The clock of the side to
 // move runs from the first move on; each move adds the increment to the
-// mover's clock. history[ply] is what both clocks showed at that ply, so
-// that a take-back or a branch sets them back with the game.
+// mover's clock. Time once spent stays spent: a take-back undoes moves, not
+// seconds, so nothing here ever sets a clock back to an earlier figure.
 export class Clocks {
     constructor() {
         this.reset(null)
@@ -11,35 +11,39 @@ export class Clocks {
     reset(tc) {
         this.w = this.b = tc && tc.kind === "clock" ? tc.base : 0
         this.running = false
-        this.history = [{ w: this.w, b: this.b }]
         this.turnStart = Date.now()
+    }
+
+    // The time the running clock has used since it started. A clock may be
+    // set to start a moment from now (a pause between two engines' moves):
+    // until then it has used nothing.
+    used() {
+        return Math.max(0, Date.now() - this.turnStart)
     }
 
     remaining(side, sideToMove) {
         let t = this[side]
-        if (this.running && sideToMove === side) t -= Date.now() - this.turnStart
+        if (this.running && sideToMove === side) t -= this.used()
         return t
     }
 
-    // After a move added at the end of the game, which now has `length` plies.
-    afterMove(mover, tc, length) {
+    // After a move added at the end of the game. `startIn`: the next clock
+    // starts that many ms from now rather than at once.
+    afterMove(mover, tc, { startIn = 0 } = {}) {
         if (tc.kind !== "clock") return
-        const now = Date.now()
-        if (this.running) this[mover] -= now - this.turnStart
+        if (this.running) this[mover] -= this.used()
         this[mover] += tc.inc
         this.running = true
-        this.turnStart = now
-        this.history[length] = { w: this.w, b: this.b }
+        this.turnStart = Date.now() + startIn
     }
 
-    // Back to what the clocks showed at `ply` (a take-back, or a move played
-    // from an earlier position).
-    backTo(ply) {
-        const snap = this.history[ply]
-        if (snap) Object.assign(this, { w: snap.w, b: snap.b })
-        this.history.length = ply + 1
-        this.turnStart = Date.now()
-        if (ply === 0) this.running = false
+    // A take-back while `thinking` was to move: the time it used is charged
+    // to it, and the clock of the side to move then runs on from what it
+    // shows. Back at the start position the clocks stop, as before the
+    // first move.
+    takeBack(thinking, atStart) {
+        this.pause(thinking)
+        if (!atStart) this.resume()
     }
 
     // Stops the running clock where it stands.
@@ -54,30 +58,38 @@ export class Clocks {
         this.turnStart = Date.now()
     }
 
-    // The clocks as they stand now, for storage. A reload or a closed
-    // browser does not count against the player: the clock of the side to
-    // move goes on from this figure when the page comes back.
+    // Time that passed while the page was closed, charged to `side`.
+    charge(side, ms) {
+        if (ms > 0) this[side] = Math.max(0, this[side] - ms)
+    }
+
+    // The clocks as they stand now, for storage, with the moment they were
+    // read (`at`), so that the page can tell on its return how long it was
+    // away.
     toRecord(sideToMove) {
         return {
             w: Math.max(0, this.remaining("w", sideToMove)), b: Math.max(0, this.remaining("b", sideToMove)),
-            running: this.running, history: this.history.map((h) => ({ w: h.w, b: h.b })),
+            running: this.running, at: Date.now(),
         }
     }
 }
 
 const isTime = (v) => typeof v === "number" && Number.isFinite(v) && v >= 0
 
-// The clocks of a stored record, for a game of `length` plies; throws with a
-// message on a record of the wrong shape.
-export function clocksFromRecord(r, length) {
+// The clocks of a stored record, with `away`: the ms since the record was
+// written (0 when it does not say); throws with a message on a record of
+// the wrong shape. Records of earlier versions of the page carry a history
+// of past figures, which is not used any more.
+export function clocksFromRecord(r) {
     const clocks = new Clocks()
+    clocks.away = 0
     if (r === undefined || r === null) return clocks
     const ok = typeof r === "object" && isTime(r.w) && isTime(r.b) && typeof r.running === "boolean"
-        && Array.isArray(r.history) && r.history.length >= 1 && r.history.length <= length + 1
-        && r.history.every((h) => h && isTime(h.w) && isTime(h.b))
+        && (r.at === undefined || isTime(r.at))
     if (!ok) throw new Error("the stored clocks are not clocks")
-    Object.assign(clocks, { w: r.w, b: r.b, running: r.running, history: r.history.map((h) => ({ w: h.w, b: h.b })) })
-    clocks.turnStart = Date.now()
+    const now = Date.now()
+    Object.assign(clocks, { w: r.w, b: r.b, running: r.running, turnStart: now })
+    if (r.at !== undefined) clocks.away = Math.max(0, now - r.at)
     return clocks
 }
 

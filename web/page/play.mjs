@@ -16,6 +16,12 @@ export function timeControl(page) {
     return parseTimeControl(page.settings.timeControl)
 }
 
+// The pause before each move of a game between two engines, so that a
+// person can follow it; the clocks do not run during it.
+export const ENGINE_PACE_MS = 800
+
+export const enginesPlayBoth = (page) => page.settings.colour === "none"
+
 export function engineMovesFor(page, side) {
     const c = page.settings.colour
     return c === "none" || c !== side
@@ -90,6 +96,12 @@ export function maybeEngineMove(page) {
     }
     // Searching this position already (or given up on it after deaths).
     if (page.playSearch && page.playSearch.version === page.version && page.playSearch.ply === ply) return
+    const wait = (page.paceUntil ?? 0) - Date.now()
+    if (wait > 0 && enginesPlayBoth(page)) {
+        clearTimeout(page.paceTimer)
+        page.paceTimer = setTimeout(() => maybeEngineMove(page), wait)
+        return
+    }
     page.clearInfo()
     page.hintSearch = null
     page.playSearch = page.engine.search(page.searchRequest(ply, goCommand(page), {
