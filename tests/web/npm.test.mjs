@@ -268,6 +268,10 @@ test("a review judges the main line's moves at full strength, one line, and the 
             for (const option of ["UCI_LimitStrength value false", "MultiPV value 1"]) {
                 assert.ok(during.slice(0, firstGo).includes(`setoption name ${option}`), `${name}: ${during.join("\n")}`)
             }
+            // The engine goes straight from one position to the next: the
+            // caller's options are not sent back between two of them.
+            const lastGo = during.findLastIndex((line) => line.startsWith("go "))
+            assert.deepEqual(during.slice(firstGo, lastGo + 1).filter((line) => !/^(position|go) /.test(line)), [], name)
             assert.deepEqual(progress, Array.from({ length: positions }, (_, k) => ({ done: k + 1, total: positions })), name)
             result.moves.forEach((move, k) => {
                 assert.equal(move.ply, k + 1, name)

@@ -4,7 +4,8 @@
 // unmarked; a review cancelled half-way leaving the game as it was and
 // keeping what it found; the annotated PGN kept across a reload and read
 // back with the same marks and accuracy without a search; a game played
-// out against the engine reviewed once it has ended, and not before.
+// out against the engine reviewed once it has ended, and not before; a
+// review's progress cleared once another game is on the board.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import * as helpers from "./page-helpers.mjs"
@@ -228,6 +229,40 @@ test("a game played out against the engine is reviewed once it has ended, and st
     // Three positions searched; the mate on the board is not.
     assert.equal(await page.evaluate(() => document.getElementById("review-progress").dataset.searched), "3")
     assert.deepEqual(await gameState(page), played)
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
+test("a review's progress belongs to its game: another game on the board clears it", async () => {
+    const { page, problems } = await openPage()
+    await page.click("#mode-analyse")
+    const progress = () => page.evaluate(() => ({
+        bar: !document.getElementById("review-progress").hidden,
+        state: document.getElementById("review-progress").dataset.state ?? null,
+        status: document.getElementById("review-status").textContent,
+    }))
+    const RUY = ["1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 *", 10]
+    const cases = [
+        // [the game reviewed, how far, how another game comes on the board]
+        ["another PGN after a review", [BLUNDER, 4], "done", () => loadPgn(page, ...RUY)],
+        ["a new game after a review", [BLUNDER, 4], "done", () => page.click("#new-game")],
+        ["another PGN during a review", RUY, "running", () => loadPgn(page, BLUNDER, 4)],
+    ]
+    for (const [name, [pgn, plies], state, replace] of cases) {
+        await loadPgn(page, pgn, plies)
+        await review(page, state === "done" ? "quick" : "deep")
+        if (state === "done") await reviewDone(page)
+        else await page.waitForFunction(() => document.getElementById("review-progress").value >= 1)
+        const shown = await progress()
+        assert.ok(shown.bar && shown.state === state && shown.status, `${name}: ${JSON.stringify(shown)}`)
+        await replace()
+        await page.waitForFunction(() => !document.getElementById("review").disabled)
+        assert.deepEqual(await progress(), { bar: false, state: null, status: "" }, name)
+    }
+    // The game now on the board is reviewed, and its own figures shown.
+    await review(page, "quick")
+    await reviewDone(page)
+    assert.deepEqual(await progress(), { bar: true, state: "done", status: "Reviewed: 0 positions searched, 5 known from before" })
     assert.deepEqual(problems, [])
     await page.close()
 })

@@ -11,6 +11,8 @@ import {
     reviewSummary, MARK_THRESHOLDS,
 } from "../../web/chess/review.mjs"
 import { formatEval } from "../../web/chess/pgn.mjs"
+import { clientSearcher, searchLine } from "../../web/chess/review-loop.mjs"
+import { parseInfo } from "../../web/engine/uci.mjs"
 
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 0.01, `${what}: ${actual} is not ${expected}`)
 const mainLine = (game) => {
@@ -297,4 +299,203 @@ test("an outside PGN with [%eval] on every move counts as reviewed; its NAGs are
     assert.equal(reviewSummary(partial), null)
     assert.deepEqual(partial.nodes().map((n) => n.mark), [null, null, null])
     assert.doesNotMatch(partial.pgn(), /Accuracy/)
+})
+
+// ---- the review's searches (review-loop.mjs) ----
+
+const gameOf = (pgn) => {
+    const game = new Game()
+    game.loadPgn(pgn)
+    return game
+}
+
+// A searcher that answers each position from `answers` (by its index in
+// the line; an Error fails the search) a moment later, as an engine would,
+// and keeps what it was asked in `asked`. One whose signal aborts never
+// answers.
+function tableSearcher(answers, asked = []) {
+    return (position, { signal, onResult, onError }) => {
+        asked.push(position)
+        const timer = setTimeout(() => {
+            const answer = answers[position.index]
+            if (answer instanceof Error) onError(answer)
+            else onResult(answer)
+        }, 1)
+        signal.addEventListener("abort", () => clearTimeout(timer))
+    }
+}
+
+// The figures of a progress report, without the time spent.
+const counts = ({ done, total, searched, reused, left }) => ({ done, total, searched, reused, left })
+
+test("a review's searches: known results with enough nodes reused, the rest searched and kept, a final mate not searched", async () => {
+    const game = gameOf(QUEEN)
+    const line = mainLine(game)
+    const answers = queenResults()
+    // Known from before: the start and the position after 3. d3 with at
+    // least the nodes asked for, the position after 1... e5 with fewer.
+    const start = { nodes: 5000, score: { cp: 11 }, best: "d2d4", pv: ["d2d4"] }
+    const afterD3 = { nodes: 1000, score: { cp: -905 }, best: "f6h5", pv: ["f6h5"] }
+    const known = new Map([[line[0].fen, start], [line[5].fen, afterD3], [line[2].fen, { nodes: 999, score: { cp: 0 }, best: "a2a3", pv: [] }]])
+    const asked = []
+    const progress = []
+    const results = await searchLine(line, { nodes: 1000, known, searchers: [tableSearcher(answers, asked)], onProgress: (p) => progress.push(p) })
+    assert.deepEqual(asked.map((p) => p.index), [1, 2, 3, 4, 6])
+    assert.deepEqual(asked.map((p) => p.node), [1, 2, 3, 4, 6].map((i) => line[i]))
+    assert.deepEqual(asked[2].moves, ["e2e4", "e7e5", "d1h5"], "a position is given with the moves to it")
+    assert.equal(results[0], start)
+    assert.equal(results[5], afterD3)
+    for (const i of [1, 2, 3, 4, 6]) assert.deepEqual(results[i], { nodes: 1000, ...answers[i] }, `position ${i}`)
+    assert.deepEqual(line.map((n) => known.get(n.fen)), results, "each new result kept, the one with fewer nodes replaced")
+    assert.deepEqual(progress.map(counts), [0, 1, 2, 3, 4, 5].map((searched) => ({ done: 2 + searched, total: 7, searched, reused: 2, left: 5 - searched })))
+    assert.ok(progress.every((p) => p.searchMs >= 0))
+    // What applyReview takes: 3. d3 is the blunder.
+    assert.deepEqual(applyReview(game, results).counts.white, { ...NONE, blunder: 1 })
+
+    // The mate on the board is neither searched nor given a result; a
+    // second review of the same game asks for nothing.
+    const mate = mainLine(gameOf(MATE))
+    const mateAsked = []
+    const mateKnown = new Map()
+    const found = await searchLine(mate, { nodes: 10, known: mateKnown, searchers: [tableSearcher(mateResults, mateAsked)] })
+    assert.deepEqual(mateAsked.map((p) => p.index), [0, 1, 2])
+    assert.deepEqual(found, [...mateResults.slice(0, 3).map((r) => ({ nodes: 10, ...r })), null])
+    assert.equal(mateKnown.size, 3)
+    const again = []
+    assert.deepEqual(await searchLine(mate, { nodes: 10, known: mateKnown, searchers: [tableSearcher(mateResults, again)], onProgress: (p) => progress.push(p) }), found)
+    assert.deepEqual(again, [])
+    assert.deepEqual(counts(progress.at(-1)), { done: 3, total: 3, searched: 0, reused: 3, left: 0 })
+})
+
+test("a review cancelled half-way rejects with the reason, drops the running search and keeps what it found", async () => {
+    const line = mainLine(gameOf(QUEEN))
+    const answers = queenResults()
+    // A searcher answered by hand.
+    const running = []
+    const searcher = (position, how) => running.push({ position, ...how })
+    const answer = () => running.at(-1).onResult(answers[running.at(-1).position.index])
+    const reasons = [
+        ["a reason given", new DOMException("enough", "AbortError"), (e) => e.message === "enough"],
+        ["the signal's own", undefined, (e) => e.name === "AbortError"],
+    ]
+    for (const [name, reason, rejection] of reasons) {
+        running.length = 0
+        const known = new Map()
+        const controller = new AbortController()
+        const review = searchLine(line, { nodes: 100, known, searchers: [searcher], signal: controller.signal })
+        answer()
+        answer()
+        assert.equal(running.length, 3, name)
+        controller.abort(reason)
+        await assert.rejects(review, rejection, name)
+        assert.equal(running[2].signal.aborted, true, `${name}: the running search is dropped`)
+        assert.deepEqual([...known.keys()], [line[0].fen, line[1].fen], name)
+        // Its answer, come too late, changes nothing.
+        answer()
+        assert.equal(running.length, 3, name)
+        assert.equal(known.size, 2, name)
+    }
+    // A signal aborted before the start: nothing is searched.
+    await assert.rejects(searchLine(line, { nodes: 100, searchers: [searcher], signal: AbortSignal.abort() }), { name: "AbortError" })
+    assert.equal(running.length, 3)
+})
+
+test("a review ends at a search that fails, or at a progress report that throws, keeping what was found", async () => {
+    const line = mainLine(gameOf(QUEEN))
+    const broken = new Error("the engine gave no score")
+    const thrown = new Error("the caller's own fault")
+    const failures = [
+        // [what fails, answers, onProgress, error, positions asked]
+        ["the fourth search", queenResults().map((r, i) => (i === 3 ? broken : r)), () => {}, broken, [0, 1, 2, 3]],
+        ["the third report", queenResults(), (p) => { if (p.searched === 2) throw thrown }, thrown, [0, 1]],
+        ["the first report", queenResults(), () => { throw thrown }, thrown, []],
+    ]
+    for (const [name, answers, onProgress, error, expected] of failures) {
+        const asked = []
+        const known = new Map()
+        await assert.rejects(searchLine(line, { nodes: 100, known, searchers: [tableSearcher(answers, asked)], onProgress }), (e) => e === error, name)
+        // A moment for a search wrongly left running to answer.
+        await new Promise((resolve) => setTimeout(resolve, 20))
+        assert.deepEqual(asked.map((p) => p.index), expected, name)
+        const found = expected.filter((i) => !(answers[i] instanceof Error))
+        assert.deepEqual([...known.keys()], found.map((i) => line[i].fen), name)
+    }
+})
+
+// An engine client that answers only when told, as the engine would with
+// these info lines and this best move; it notes whether each search was
+// asked for from within the answer to the one before.
+function handClient() {
+    const client = {
+        requests: [], cancels: 0, answering: false,
+        search(request) {
+            client.requests.push({ ...request, askedInAnswer: client.answering, request })
+            return request
+        },
+        cancel() { client.cancels++ },
+        answer(lines, best) {
+            const { request } = client.requests.at(-1)
+            for (const line of lines) request.onInfo(parseInfo(line), request)
+            client.answering = true
+            request.onBest(best, request)
+            client.answering = false
+        },
+    }
+    return client
+}
+
+test("the engine client's searcher: the position sent with its moves, line 1's score from White's side, the next search asked for at once", async () => {
+    const game = gameOf('[SetUp "1"]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n1. e4 Kd7 2. e5 *')
+    const line = mainLine(game)
+    const client = handClient()
+    const options = { UCI_LimitStrength: "false", MultiPV: "1" }
+    const search = clientSearcher(client, { startFen: game.startFen, go: "go nodes 50", options })
+    const review = searchLine(line, { nodes: 50, searchers: [search] })
+    // What the engine says of each position, and what is kept of it.
+    const answers = [
+        // An exact score is kept over a later bound, with its line.
+        [["info depth 3 multipv 1 score cp 40 pv e2e4 e8d7", "info depth 4 multipv 1 score cp 90 lowerbound pv e2e3"], "e2e4",
+            { score: { cp: 40 }, best: "e2e4", pv: ["e2e4", "e8d7"] }],
+        // Black to move: the score turned to White's side; a bound stands
+        // until an exact score comes; line 2 is not line 1.
+        [["info depth 2 multipv 1 score cp -30 upperbound pv e8d7", "info depth 2 multipv 2 score cp 500 pv e8f7"], "e8d7",
+            { score: { cp: 30 }, best: "e8d7", pv: ["e8d7"] }],
+        // A line that does not start with the best move is not its line;
+        // a report without moves keeps the line before.
+        [["info depth 5 multipv 1 score mate 9 pv e4e5 d7e6", "info depth 6 multipv 1 score mate 8"], "e1d2",
+            { score: { mate: 8 }, best: "e1d2", pv: ["e1d2"] }],
+        [["info depth 1 score cp -80 pv d7e6"], "d7e6", { score: { cp: 80 }, best: "d7e6", pv: ["d7e6"] }],
+    ]
+    for (const [k, [lines, best]] of answers.entries()) {
+        assert.equal(client.requests.length, k + 1, `position ${k} asked for`)
+        client.answer(lines, best)
+    }
+    const results = await review
+    answers.forEach(([, , result], k) => assert.deepEqual(results[k], { nodes: 50, ...result }, `position ${k}`))
+    const ucis = ["e2e4", "e8d7", "e4e5"]
+    assert.deepEqual(client.requests.map((r) => [r.startFen, r.moves, r.go, r.options]), [0, 1, 2, 3].map((i) => [game.startFen, ucis.slice(0, i), "go nodes 50", options]))
+    // Between two searches the client is never left without one, which
+    // would have it send the caller's own options back in between.
+    assert.deepEqual(client.requests.map((r) => r.askedInAnswer), [false, true, true, true])
+    assert.equal(client.cancels, 0)
+
+    // No score, or no move: the search fails and says where.
+    for (const [lines, best] of [[[], "e2e4"], [["info depth 1 score cp 0 pv e2e4"], "0000"]]) {
+        const failing = handClient()
+        const failed = searchLine(line.slice(0, 2), { nodes: 1, searchers: [clientSearcher(failing, { startFen: null, go: "go depth 1", options: {} })] })
+        failing.answer(["info depth 1 score cp 10 pv e2e4"], "e2e4")
+        failing.answer(lines, best)
+        await assert.rejects(failed, /the engine gave no score for the position after 1 half-moves/)
+        assert.equal(failing.cancels, 0, "a search that has ended is not cancelled")
+    }
+
+    // Cancelled: the running search is dropped in the client at once.
+    const cancelled = handClient()
+    const controller = new AbortController()
+    const stopped = searchLine(line, { nodes: 1, signal: controller.signal, searchers: [clientSearcher(cancelled, { startFen: null, go: "go depth 1", options: {} })] })
+    cancelled.answer(["info depth 1 score cp 10 pv e2e4"], "e2e4")
+    controller.abort()
+    assert.equal(cancelled.cancels, 1)
+    assert.deepEqual(cancelled.requests.map((r) => r.request.cancelled), [undefined, true])
+    await assert.rejects(stopped, { name: "AbortError" })
 })

@@ -27,7 +27,7 @@
 // the window floor(moves / 10) positions long, clamped to 2..8, so moves
 // in a sharp stretch of the game count for more; the harmonic mean takes
 // each accuracy as at least 1. Shown with one decimal: "87.3".
-import { turnOf } from "./rules.mjs"
+import { isFinal, turnOf } from "./rules.mjs"
 
 // The Win% curve's constant, per centipawn. The published one, 0.00368208,
 // is fitted to another engine's centipawns, which run larger than this
@@ -153,9 +153,8 @@ function scoreOf(node) {
     return node.eval
 }
 
-const isFinal = (node) => node.pos.isCheckmate() || node.pos.isStalemate()
-
-function mainLine(game) {
+// The main line's nodes, [0] the start: what a review searches and judges.
+export function mainLine(game) {
     const line = [game.root]
     for (let n = game.root; n.children.length; n = n.children[0]) line.push(n.children[0])
     return line
@@ -166,7 +165,7 @@ function mainLine(game) {
 // [%eval] on every move.
 export function isReviewed(game) {
     const line = mainLine(game)
-    return line.length > 1 && line.slice(1).every((n) => n.eval || isFinal(n))
+    return line.length > 1 && line.slice(1).every((n) => n.eval || isFinal(n.pos))
 }
 
 // Writes a review into the game's tree. `results[i]` is the engine's
@@ -184,13 +183,13 @@ export function isReviewed(game) {
 export function applyReview(game, results) {
     const line = mainLine(game)
     line.forEach((node, i) => {
-        if (!isFinal(node) && !winPercentOk(results[i]?.score)) {
+        if (!isFinal(node.pos) && !winPercentOk(results[i]?.score)) {
             throw new Error(`the review has no score for the position after ${i} moves`)
         }
     })
     clearReview(game)
     line.forEach((node, i) => {
-        if (!isFinal(node)) Object.assign(node, { eval: copyScore(results[i].score), evalInPgn: true })
+        if (!isFinal(node.pos)) Object.assign(node, { eval: copyScore(results[i].score), evalInPgn: true })
     })
     for (let i = 1; i < line.length; i++) {
         const node = line[i]
@@ -203,7 +202,7 @@ export function applyReview(game, results) {
         if (start) {
             start.reviewAdded = true
             // The better move keeps the position's score.
-            if (!start.eval && !isFinal(start)) Object.assign(start, { eval: copyScore(result.score), evalInPgn: true })
+            if (!start.eval && !isFinal(start.pos)) Object.assign(start, { eval: copyScore(result.score), evalInPgn: true })
         }
     }
     const accuracy = gameAccuracy(line.map(scoreOf), turnOf(game.root.pos))

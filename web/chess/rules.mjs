@@ -80,6 +80,10 @@ export function checkedKingSquare(pos) {
 // The position part of a FEN that repetitions compare.
 export const repetitionKey = (fen) => fen.split(" ").slice(0, 4).join(" ")
 
+// True in a checkmate or a stalemate: a position with no move to search,
+// whose score the board gives.
+export const isFinal = (pos) => pos.isCheckmate() || pos.isStalemate()
+
 // The end of a game by the rules in `pos` (its FEN `fen`), or null:
 // {text: the result, reason}. `earlier` holds the FENs of the positions
 // before it, the nearest first, back to the last capture or pawn move:

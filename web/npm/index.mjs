@@ -19,8 +19,8 @@ import { parseInfo, parseBestmove } from '../engine/uci.mjs';
 import { EngineClient, MAX_DEPTH, goLine } from '../engine/engine-client.mjs';
 import { readFen } from '../chess/fen.mjs';
 import { Game } from '../chess/game.mjs';
-import { applyReview } from '../chess/review.mjs';
-import { whiteScore } from '../chess/display.mjs';
+import { applyReview, mainLine } from '../chess/review.mjs';
+import { clientSearcher, searchLine } from '../chess/review-loop.mjs';
 import { START_FEN, moveFromUci, playMove } from '../chess/rules.mjs';
 
 export { startEngine, parseInfo, parseBestmove, MAX_DEPTH };
@@ -65,8 +65,9 @@ function optionValue(name, value) {
 // Starts an engine and resolves once it has answered "uci" and "isready";
 // rejects when it cannot start.
 // options: baseUrl (where engine.js, engine.wasm and engine-worker.js are;
-// default beside this file), onLine (every output line, raw), onSend
-// (every line sent to the engine), options ({ name: value } of OPTIONS).
+// default the package's engine/ folder), onLine (every output line, raw),
+// onSend (every line sent to the engine), options ({ name: value } of
+// OPTIONS).
 export async function createEngine(options = {}) {
   const engine = new Engine(options);
   await engine.ready;
@@ -197,17 +198,13 @@ export class Engine {
     signal?.throwIfAborted();
     const game = new Game();
     game.loadPgn(pgn);
-    const line = [game.root];
-    for (let n = game.root; n.children.length; n = n.children[0]) line.push(n.children[0]);
+    const line = mainLine(game);
     if (line.length < 2) throw new Error('the PGN has no moves to review');
     const startFen = game.startFen === START_FEN ? null : game.startFen;
-    const ucis = line.slice(1).map((node) => node.move.uci);
-    const queue = line.map((node, i) => i).filter((i) => !isFinal(line[i]));
-    const results = [];
     // The review is claimed at once: a search asked for meanwhile is refused.
     const review = {};
     this.#search = review;
-    let request = null;
+    const searches = new AbortController();
     review.done = new Promise((resolve, reject) => {
       const end = (error, value) => {
         if (this.#search !== review) return;
@@ -220,56 +217,26 @@ export class Engine {
       // client answers the next call once the engine has stopped.
       review.cancel = (reason) => {
         if (this.#search !== review) return;
-        if (request) request.cancelled = true;
-        this.#client.cancel();
+        searches.abort(reason);
         end(reason);
       };
       const aborted = () => review.cancel(signal.reason ?? new DOMException('the review was aborted', 'AbortError'));
       signal?.addEventListener('abort', aborted);
-      const next = (k) => {
-        if (k === queue.length) {
-          try {
-            end(null, reviewOf(game, line, results));
-          } catch (error) {
-            end(error);
-          }
-          return;
+      searchLine(line, {
+        nodes: limits.nodes,
+        searchers: [clientSearcher(this.#client, { startFen, go, options: REVIEW_OPTIONS })],
+        signal: searches.signal,
+        // The caller hears of each position searched, not of the start.
+        onProgress: ({ done, total, searched }) => {
+          if (searched) onProgress?.({ done, total });
+        },
+      }).then((results) => {
+        try {
+          end(null, reviewOf(game, line, results));
+        } catch (error) {
+          end(error);
         }
-        const i = queue[k];
-        const turn = line[i].fen.split(' ')[1];
-        let last = null;
-        request = this.#client.search({
-          startFen,
-          moves: ucis.slice(0, i),
-          go,
-          options: REVIEW_OPTIONS,
-          onInfo: (info, search) => {
-            if (search !== request || info.currmove || (info.multipv ?? 1) !== 1 || !info.score) return;
-            // An exact score is kept over a bound; a bound only until then.
-            if (info.bound && last?.exact) return;
-            last = { score: whiteScore(info.score, turn), pv: info.pv?.length ? info.pv : last?.pv ?? [], exact: !info.bound };
-          },
-          onBest: (best, search) => {
-            if (search !== request || this.#search !== review) return;
-            if (!last || best === '0000') {
-              end(new Error(`the engine gave no score for the position after ${i} half-moves`));
-              return;
-            }
-            results[i] = { score: last.score, best, pv: last.pv[0] === best ? last.pv : [best] };
-            try {
-              onProgress?.({ done: k + 1, total: queue.length });
-            } catch (error) {
-              review.cancel(error);
-              return;
-            }
-            next(k + 1);
-          },
-          onError: (error, search) => {
-            if (search === request) end(error);
-          },
-        });
-      };
-      next(0);
+      }, end);
     });
     return review.done;
   }
@@ -318,8 +285,6 @@ export function checkedFen(fen) {
   }
   return read.fen;
 }
-
-const isFinal = (node) => node.pos.isCheckmate() || node.pos.isStalemate();
 
 // The review's result from the engine's results by position (review.mjs
 // judges the moves and reckons the accuracy in the game's tree).

@@ -1,14 +1,15 @@
 // Reviewing the game on the board: each position of its main line searched
-// once by the engine (one line, full strength, a fixed node count by the
-// strength chosen), the progress shown with an estimate of the time left,
-// and the review written into the game (review.mjs) once every position has
-// its result. Results are kept by FEN for the page's life, so a second
+// once by the engine (review-loop.mjs; one line, full strength, a fixed
+// node count by the strength chosen), the progress shown with an estimate
+// of the time left, and the review written into the game (review.mjs) once
+// every position has its result. Results are kept by FEN for the page's life, so a second
 // review, or a game sharing an opening, searches only what is new. A
 // cancelled review leaves the game as it was and keeps what it found.
 // The main line is never changed by a review: one whose main line moved
 // meanwhile is given up.
-import { applyReview, reviewSummary, MARKS } from "../chess/review.mjs"
-import { whiteScore, pvToSan } from "../chess/display.mjs"
+import { applyReview, mainLine, reviewSummary, MARKS } from "../chess/review.mjs"
+import { clientSearcher, searchLine } from "../chess/review-loop.mjs"
+import { pvToSan } from "../chess/display.mjs"
 import { FULL_STRENGTH } from "./settings.mjs"
 import { START_FEN } from "../chess/rules.mjs"
 import { REVIEW_ARROW } from "./board.mjs"
@@ -28,13 +29,9 @@ export const DEFAULT_STRENGTH = "quick"
 // again by any review that asks for no more nodes than it had.
 const known = new Map()
 
-const isFinal = (node) => node.pos.isCheckmate() || node.pos.isStalemate()
-
-function mainLine(game) {
-    const line = [game.root]
-    for (let n = game.root; n.children.length; n = n.children[0]) line.push(n.children[0])
-    return line
-}
+// The game whose review the progress bar and the line under it show: a
+// review's figures are cleared once another game is on the board.
+let progressOf = null
 
 const lineUcis = (game) => mainLine(game).slice(1).map((n) => n.move.uci)
 
@@ -65,24 +62,7 @@ export function startReview(page, strength) {
         return
     }
     const nodes = (REVIEW_STRENGTHS[strength] ?? REVIEW_STRENGTHS[DEFAULT_STRENGTH]).nodes
-    const review = {
-        game, nodes, line, ucis: lineUcis(game), results: [], queue: [],
-        searched: 0, reused: 0, searchMs: 0, search: null,
-    }
-    line.forEach((node, i) => {
-        if (isFinal(node)) {
-            review.results[i] = null
-            return
-        }
-        const kept = known.get(node.fen)
-        if (kept && kept.nodes >= nodes) {
-            review.results[i] = kept
-            review.reused++
-        } else {
-            review.queue.push(i)
-        }
-    })
-    review.total = review.queue.length + review.reused
+    const review = { game, nodes, ucis: lineUcis(game), progress: null, searches: new AbortController() }
     // The engine is the review's until it ends: the analysis stops.
     page.engine.cancel()
     page.analysis = null
@@ -91,7 +71,23 @@ export function startReview(page, strength) {
     page.clearInfo()
     page.clearMessage()
     page.render()
-    searchNext(page, review)
+    const search = clientSearcher(page.engine, {
+        startFen: game.startFen === START_FEN ? null : game.startFen,
+        go: `go nodes ${nodes}`,
+        // One line at full strength, whatever the page's own settings are:
+        // the next analysis or move sends its own again.
+        options: { ...FULL_STRENGTH, MultiPV: "1" },
+    })
+    searchLine(line, {
+        nodes, known, searchers: [search], signal: review.searches.signal,
+        onProgress: (progress) => {
+            review.progress = progress
+            if (page.review === review) showProgress(review)
+        },
+    }).then(
+        (results) => finish(page, review, results),
+        (error) => fail(page, review, error.message),
+    )
 }
 
 // Stops the review at once; what it found stays known for the next one,
@@ -102,61 +98,15 @@ export function cancelReview(page, quiet = false) {
     const review = page.review
     if (!review) return
     page.review = null
-    if (review.search) review.search.cancelled = true
+    review.searches.abort()
     page.engine.cancel()
     showProgress(review, "cancelled")
     if (!quiet) {
-        const done = review.searched + review.reused
-        page.showMessage(`Review cancelled after ${done} of ${review.total} positions; their results are kept for the next review. The game is unchanged.`)
+        const { done, total } = review.progress
+        page.showMessage(`Review cancelled after ${done} of ${total} positions; their results are kept for the next review. The game is unchanged.`)
         page.render()
         page.resume()
     }
-}
-
-function searchNext(page, review) {
-    if (page.review !== review) return
-    if (!review.queue.length) {
-        finish(page, review)
-        return
-    }
-    const i = review.queue[0]
-    const node = review.line[i]
-    const turn = node.fen.split(" ")[1]
-    const started = performance.now()
-    let last = null
-    showProgress(review)
-    review.search = page.engine.search({
-        kind: "review",
-        startFen: review.game.startFen === START_FEN ? null : review.game.startFen,
-        moves: review.ucis.slice(0, i), fen: node.fen, ply: i, node, version: page.version,
-        go: `go nodes ${review.nodes}`,
-        // One line at full strength, whatever the page's own settings are:
-        // the next analysis or move sends its own again.
-        options: { ...FULL_STRENGTH, MultiPV: "1" },
-        onInfo: (info, search) => {
-            if (search !== review.search || info.currmove || (info.multipv ?? 1) !== 1 || !info.score) return
-            // An exact score is kept over a bound; a bound only until then.
-            if (info.bound && last?.exact) return
-            last = { score: whiteScore(info.score, turn), pv: info.pv.length ? info.pv : last?.pv ?? [], exact: !info.bound }
-        },
-        onBest: (best, search) => {
-            if (search !== review.search || page.review !== review) return
-            if (!last || best === "0000") {
-                fail(page, review, `the engine gave no score for the position after ${i} half-moves`)
-                return
-            }
-            const result = { nodes: review.nodes, score: last.score, best, pv: last.pv[0] === best ? last.pv : [best] }
-            known.set(node.fen, result)
-            review.results[i] = result
-            review.queue.shift()
-            review.searched++
-            review.searchMs += performance.now() - started
-            searchNext(page, review)
-        },
-        onError: (error, search) => {
-            if (search === review.search) fail(page, review, error.message)
-        },
-    })
 }
 
 function fail(page, review, reason) {
@@ -167,9 +117,9 @@ function fail(page, review, reason) {
     page.showMessage(`The review stopped: ${reason}. The game is unchanged.`, "error")
 }
 
-function finish(page, review) {
+function finish(page, review, results) {
+    if (page.review !== review) return
     page.review = null
-    review.search = null
     showProgress(review, "done")
     const { game } = page
     const same = game === review.game && lineUcis(game).join(" ") === review.ucis.join(" ")
@@ -180,7 +130,7 @@ function finish(page, review) {
     }
     let summary
     try {
-        summary = applyReview(game, review.results)
+        summary = applyReview(game, results)
     } catch (e) {
         page.showMessage(`The review could not be written in: ${e.message}. The game is unchanged.`, "error")
         page.resume()
@@ -191,26 +141,39 @@ function finish(page, review) {
     page.resume()
     const marks = (side) => Object.values(summary.counts[side]).reduce((s, n) => s + n, 0)
     const count = marks("white") + marks("black")
-    page.showMessage(`Review done: ${count === 1 ? "1 move" : `${count} moves`} marked; ${review.searched} positions searched, ${review.reused} known from before.`)
+    const { searched, reused } = review.progress
+    page.showMessage(`Review done: ${count === 1 ? "1 move" : `${count} moves`} marked; ${searched} positions searched, ${reused} known from before.`)
 }
 
 // The progress bar and the line under it: positions done, and the time
 // left reckoned from the searches so far.
 function showProgress(review, state = "running") {
+    const { done, total, searched, reused, left, searchMs } = review.progress
     const bar = $("review-progress")
-    const done = review.searched + review.reused
-    bar.max = Math.max(1, review.total)
+    progressOf = review.game
+    bar.max = Math.max(1, total)
     bar.value = state === "done" ? bar.max : done
     bar.dataset.state = state
-    bar.dataset.searched = String(review.searched)
-    bar.dataset.reused = String(review.reused)
+    bar.dataset.searched = String(searched)
+    bar.dataset.reused = String(reused)
     bar.hidden = false
-    let text = `${done} of ${review.total} positions`
-    if (state === "done") text = `Reviewed: ${review.searched} positions searched, ${review.reused} known from before`
-    else if (state === "cancelled") text = `Cancelled: ${done} of ${review.total} positions done`
-    else if (review.searched > 0) text += ` · about ${Math.ceil((review.searchMs / review.searched) * review.queue.length / 1000)} s left`
+    let text = `${done} of ${total} positions`
+    if (state === "done") text = `Reviewed: ${searched} positions searched, ${reused} known from before`
+    else if (state === "cancelled") text = `Cancelled: ${done} of ${total} positions done`
+    else if (searched > 0) text += ` · about ${Math.ceil((searchMs / searched) * left / 1000)} s left`
     else text += " · estimating the time left…"
     $("review-status").textContent = text
+}
+
+// Takes the progress off the page, as it was before any review.
+function clearProgress() {
+    const bar = $("review-progress")
+    progressOf = null
+    bar.hidden = true
+    bar.value = 0
+    bar.max = 1
+    for (const key of ["state", "searched", "reused"]) delete bar.dataset[key]
+    $("review-status").textContent = ""
 }
 
 // ---- the review on view ----
@@ -239,6 +202,7 @@ const MARK_WORDS = { blunder: "Blunder", mistake: "Mistake", inaccuracy: "Inaccu
 // The review's figures, its buttons and the note on the move on view.
 export function renderReview(page) {
     const running = !!page.review
+    if (progressOf && progressOf !== page.game) clearProgress()
     $("review").disabled = !reviewAllowed(page)
     $("review-strength").disabled = running
     $("review-cancel").disabled = !running
