@@ -45,6 +45,10 @@ test("plays against the engine by click and by drag, then takes back and flips",
     await page.setViewportSize({ width: 375, height: 812 })
     const boardBox = await page.locator("#board").boundingBox()
     assert.ok(boardBox.x >= 0 && boardBox.x + boardBox.width <= 375, `board fits the phone width: ${JSON.stringify(boardBox)}`)
+    // The board draws itself again at its new size a moment after the
+    // window changed (its resize observer): the page settles, then it is
+    // measured.
+    await page.waitForFunction(() => document.documentElement.scrollWidth <= 375, null, { timeout: 5000 }).catch(() => {})
     const pageWidth = await page.evaluate(() => document.documentElement.scrollWidth)
     assert.ok(pageWidth <= 375, `no sideways scrolling at phone width (${pageWidth}px)`)
     await shot(page, "phone.png")

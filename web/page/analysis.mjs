@@ -5,6 +5,7 @@ import { formatNps, formatScore, pvToSan, pvToSanMoves, whiteScore } from "../ch
 import { FULL_STRENGTH } from "./settings.mjs"
 import { LINE_ARROWS, showArrows } from "./board.mjs"
 import { readFen, legalMovesFrom } from "../chess/rules.mjs"
+import { dropTask, ownsEngine, releaseEngine, takeEngine, taskOf } from "./engine-task.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -134,7 +135,7 @@ function showLineOne(page, search, ws, pv, exact) {
 function renderLines(page, search) {
     const list = $("lines")
     list.textContent = ""
-    const clickable = page.settings.mode === "analyse" && search === page.analysis
+    const clickable = page.settings.mode === "analyse" && ownsEngine(page, search)
     for (const k of [...lines.keys()].sort((a, b) => a - b)) {
         const line = lines.get(k)
         const row = document.createElement("div")
@@ -173,25 +174,23 @@ function renderLines(page, search) {
 export function startAnalysis(page) {
     const { engine, game } = page
     // A review running has the engine; the analysis waits for its end.
-    if (page.review) return
-    engine.cancel()
-    page.playSearch = null
-    page.analysis = null
+    if (taskOf(page, "review")) return
+    dropTask(page)
     clearInfo(page)
     const over = game.ruleResult(game.current)
     if (over) {
         $("pv").textContent = game.current.pos.isCheckmate() ? "Checkmate: no moves." : "No search: the game is over here."
         return
     }
-    page.analysis = engine.search(page.searchRequest(game.ply, "go infinite", {
+    takeEngine(page, "analysis", () => engine.search(page.searchRequest(game.ply, "go infinite", {
         kind: "analysis",
         options: { ...FULL_STRENGTH, MultiPV: String(page.settings.multipv) },
         onInfo: (info, search) => showInfo(page, info, search),
         onBest: (best, search) => {
-            if (search !== page.analysis) return
-            page.analysis = null
+            if (!ownsEngine(page, search)) return
+            releaseEngine(page, search)
             const san = pvToSan(search.fen, [best])
             $("bestmove").textContent = best === "0000" ? "No legal move" : `Best move: ${san}`
         },
-    }))
+    })))
 }

@@ -16,6 +16,7 @@ import { ENGINE_PACE_MS, cancelPlaySearch, checkFlag, enginesPlayBoth, engineMov
 import { clearInfo, clearThinking, startAnalysis } from "./analysis.mjs"
 import { playerTags, wireFiles } from "./files.mjs"
 import { BUILD_ID } from "./build-id.mjs"
+import { dropTask, taskOf } from "./engine-task.mjs"
 import { DEFAULT_STRENGTH, cancelReview, nextMarkNode, renderReview, reviewArrows, startReview } from "./review-run.mjs"
 
 const $ = (id) => document.getElementById(id)
@@ -40,10 +41,7 @@ const page = {
     game: restored.state ? restored.state.game : new Game(),
     clocks: restored.state ? restored.state.clocks : new Clocks(),
     version: 0, // bumped whenever the game's moves change
-    analysis: null, // the analysis search in flight
-    playSearch: null, // the engine's search for its move in play mode
-    hintSearch: null, // the search for the user's hint
-    review: null, // the game review running (review-run.mjs)
+    task: null, // what owns the engine (engine-task.mjs)
 }
 if (!restored.state) page.clocks.reset(timeControl(page))
 
@@ -186,7 +184,6 @@ page.reviewArrows = () => reviewArrows(page)
 // Bookkeeping after any move added at the end of the game.
 page.afterMove = (mover) => {
     const { game, settings } = page
-    page.version++
     if (settings.mode === "play") {
         // Between two engines each move waits for a person's eye: the next
         // clock starts only once the pause is over.
@@ -198,7 +195,7 @@ page.afterMove = (mover) => {
     // The game's result is its main line's: a variation leaves it alone.
     if (!game.result) game.result = game.ruleResult(game.mainEnd())
     if (game.result) page.clocks.running = false
-    page.render(true)
+    page.changed({ moves: true, animate: true })
     resumeSearch()
 }
 
@@ -214,11 +211,9 @@ page.playLine = (search, ucis) => {
     const { game } = page
     if (search.version !== page.version || page.settings.mode !== "analyse") return
     game.goToNode(search.node)
-    if (game.playLine(ucis)) {
-        page.version++
-        if (!game.result) game.result = game.ruleResult(game.mainEnd())
-    }
-    page.render(ucis.length === 1)
+    const added = game.playLine(ucis)
+    if (added && !game.result) game.result = game.ruleResult(game.mainEnd())
+    page.changed({ moves: added, animate: ucis.length === 1 })
     startAnalysis(page)
 }
 
@@ -254,7 +249,7 @@ let listedNodes = new Map()
 function renderMoves() {
     listedNodes = renderMoveList($("moves"), page.game)
     // A review running needs the main line as it is.
-    const inVariation = !!page.game.variationStart() && !page.review
+    const inVariation = !!page.game.variationStart() && !taskOf(page, "review")
     $("promote-variation").disabled = !inVariation
     $("delete-variation").disabled = !inVariation
 }
@@ -274,14 +269,23 @@ page.render = (animate = false) => {
     $("turn").textContent = game.result ? "Game over" : `${game.turn() === "w" ? "White" : "Black"} to move`
     renderClocks(page)
     renderReview(page)
-    if (!page.analysis) showArrows(page.board, page.reviewArrows())
+    if (!taskOf(page, "analysis")) showArrows(page.board, page.reviewArrows())
+}
+
+// The one path of every change to the game, its view or its clocks: the
+// screen drawn again and the state stored (page.save: at most once a
+// second). `moves`: the game's moves changed, so that a search of the
+// position before is stale (page.version).
+page.changed = ({ moves = false, animate = false } = {}) => {
+    if (moves) page.version++
+    page.render(animate)
     page.save()
 }
 
 // The clocks shown ten times a second; a running clock is stored each
 // second too, so that a crash gives no time back.
 setInterval(() => {
-    if (checkFlag(page)) page.render()
+    if (checkFlag(page)) page.changed()
     else renderClocks(page)
     if (page.clocks.running && page.settings.mode === "play") page.save()
 }, 100)
@@ -290,7 +294,7 @@ setInterval(() => {
 // In play the board takes moves only at the game's last position: one made
 // while looking back would cut the moves after it (and their clock time).
 function userMayMove(ply) {
-    if (page.review) return false
+    if (taskOf(page, "review")) return false
     if (page.settings.mode === "analyse") return true
     if (page.game.result || ply !== page.game.length) {
         if (ply !== page.game.length) page.showMessage("In play, moves are made at the game's last position: press End, or analyse to try another move here.")
@@ -338,7 +342,7 @@ function goToNode(node) {
     const before = page.game.current
     if (!node || node === before) return
     page.game.goToNode(node)
-    page.render(node.parent === before || before.parent === node)
+    page.changed({ animate: node.parent === before || before.parent === node })
     if (page.settings.mode === "analyse") startAnalysis(page)
 }
 
@@ -351,7 +355,7 @@ function goToPly(ply) {
     const node = game.nodeAt(ply)
     if (node === before) return
     game.goTo(ply)
-    page.render(node.parent === before || before.parent === node)
+    page.changed({ animate: node.parent === before || before.parent === node })
     if (page.settings.mode === "analyse") startAnalysis(page)
 }
 
@@ -388,13 +392,11 @@ document.addEventListener("keydown", (e) => {
 function editVariation(edit, text) {
     const undo = edit()
     if (!undo) return
-    page.version++
-    page.render()
+    page.changed({ moves: true })
     if (page.settings.mode === "analyse") startAnalysis(page)
     page.offerUndo(text, () => {
         undo()
-        page.version++
-        page.render()
+        page.changed({ moves: true })
         if (page.settings.mode === "analyse") startAnalysis(page)
     })
 }
@@ -409,13 +411,7 @@ $("promote-variation").addEventListener("click", () => editVariation(() => page.
 $("delete-variation").addEventListener("click", () => editVariation(() => page.game.deleteVariation(), "Variation deleted."))
 
 // ---- games ----
-function dropSearches() {
-    cancelReview(page, true)
-    page.engine.cancel()
-    page.playSearch = null
-    page.analysis = null
-    page.hintSearch = null
-}
+const dropSearches = () => dropTask(page)
 
 function orientToUser() {
     const wanted = page.settings.colour === "b" ? "black" : "white"
@@ -482,20 +478,18 @@ $("takeback").addEventListener("click", () => {
     const thinking = game.turn(game.length)
     dropSearches()
     game.undo(count)
-    page.version++
     // The time used stays used: the clocks run on from what they show.
     if (play && timeControl(page).kind === "clock") page.clocks.takeBack(thinking, game.length === 0)
     clearInfo(page)
-    page.render()
+    page.changed({ moves: true })
     resumeSearch()
     if (kept) {
         const text = finished ? "The game is over, so it went to analysis to take the move back; nothing resumes its clocks." : "Move taken back."
         page.offerUndo(text, () => {
             dropSearches()
             page.game = Game.fromRecord(kept)
-            page.version++
             clearInfo(page)
-            page.render()
+            page.changed({ moves: true })
             resumeSearch()
         })
     }
@@ -521,7 +515,7 @@ function setMode(next) {
         page.game.goToNode(page.game.mainEnd())
         if (timeControl(page).kind === "clock" && page.game.length > 0 && !page.game.result) page.clocks.resume()
     }
-    page.render()
+    page.changed()
     resumeSearch()
 }
 
@@ -537,16 +531,16 @@ $("mode-play").addEventListener("click", () => setMode("play"))
 $("mode-analyse").addEventListener("click", () => setMode("analyse"))
 
 // Stop during a review cancels it: a search cut short is not a result.
-$("stop").addEventListener("click", () => (page.review ? cancelReview(page) : page.engine.stop()))
+$("stop").addEventListener("click", () => (taskOf(page, "review") ? cancelReview(page) : page.engine.stop()))
 
 $("colour").addEventListener("change", () => {
     page.settings.colour = $("colour").value
     orientToUser()
     if (page.settings.mode === "play") {
-        if ((page.playSearch && !engineMovesFor(page, page.game.turn(page.game.length))) || page.hintSearch) cancelPlaySearch(page)
+        if ((taskOf(page, "move") && !engineMovesFor(page, page.game.turn(page.game.length))) || taskOf(page, "hint")) cancelPlaySearch(page)
         maybeEngineMove(page)
     }
-    page.render()
+    page.changed()
 })
 
 $("level").addEventListener("change", () => {
@@ -569,7 +563,7 @@ $("hash").addEventListener("change", () => {
     page.settings.hash = Number($("hash").value)
     page.engine.setOption("Hash", page.settings.hash)
     // The new size applies between searches: an analysis is restarted.
-    if (page.settings.mode === "analyse" && page.analysis) startAnalysis(page)
+    if (page.settings.mode === "analyse" && taskOf(page, "analysis")) startAnalysis(page)
     page.showMessage(`Hash: ${page.settings.hash} MB`)
     page.save()
 })
@@ -582,7 +576,7 @@ $("multipv").addEventListener("change", () => {
 
 $("hint").addEventListener("change", () => {
     page.settings.hint = $("hint").checked
-    if (!page.settings.hint && page.hintSearch) {
+    if (!page.settings.hint && taskOf(page, "hint")) {
         cancelPlaySearch(page)
         clearInfo(page)
     }
@@ -595,7 +589,7 @@ $("show-thinking").addEventListener("change", () => {
     page.settings.thinking = $("show-thinking").checked
     showMode()
     if (!page.thinkingShown()) clearThinking(page)
-    page.render()
+    page.changed()
 })
 
 $("uci-log").addEventListener("toggle", () => {

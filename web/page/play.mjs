@@ -6,6 +6,7 @@ import { pvToSan } from "../chess/display.mjs"
 import { FULL_STRENGTH, levelOptions, parseTimeControl } from "./settings.mjs"
 import { HINT_ARROW, showArrows } from "./board.mjs"
 import { showInfo } from "./analysis.mjs"
+import { dropTask, ownsEngine, releaseEngine, takeEngine, taskOf } from "./engine-task.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -68,11 +69,7 @@ export function checkFlag(page) {
 }
 
 export function cancelPlaySearch(page) {
-    if (page.playSearch || page.hintSearch) {
-        page.playSearch = null
-        page.hintSearch = null
-        page.engine.cancel()
-    }
+    if (taskOf(page, "move") || taskOf(page, "hint")) dropTask(page)
 }
 
 function goCommand(page) {
@@ -95,7 +92,8 @@ export function maybeEngineMove(page) {
         return
     }
     // Searching this position already (or given up on it after deaths).
-    if (page.playSearch && page.playSearch.version === page.version && page.playSearch.ply === ply) return
+    const moving = taskOf(page, "move")
+    if (moving && moving.version === page.version && moving.ply === ply) return
     const wait = (page.paceUntil ?? 0) - Date.now()
     if (wait > 0 && enginesPlayBoth(page)) {
         clearTimeout(page.paceTimer)
@@ -103,8 +101,7 @@ export function maybeEngineMove(page) {
         return
     }
     page.clearInfo()
-    page.hintSearch = null
-    page.playSearch = page.engine.search(page.searchRequest(ply, goCommand(page), {
+    takeEngine(page, "move", () => page.engine.search(page.searchRequest(ply, goCommand(page), {
         kind: "play",
         // On a clock the engine's clock manager spends it by the time left
         // and the increment; a fixed time per move needs none.
@@ -114,12 +111,12 @@ export function maybeEngineMove(page) {
         },
         onInfo: (info, search) => showInfo(page, info, search),
         onBest: (best, search) => {
-            if (search !== page.playSearch) return
-            page.playSearch = null
+            if (!ownsEngine(page, search)) return
+            releaseEngine(page, search)
             if (search.version !== page.version || page.settings.mode !== "play" || game.result) return
             if (best === "0000") {
                 game.result = game.ruleResult()
-                page.render()
+                page.changed()
                 return
             }
             game.goTo(game.length)
@@ -134,7 +131,7 @@ export function maybeEngineMove(page) {
             if (!end.eval) end.eval = end.parent.eval
             page.afterMove(played.color)
         },
-    }))
+    })))
 }
 
 // The hint: the engine's best move for the user, searched at full strength
@@ -143,18 +140,21 @@ export function maybeHint(page) {
     const { game } = page
     if (!page.settings.hint || page.settings.mode !== "play" || game.result || !game.atEnd()) return
     if (engineMovesFor(page, game.turn(game.length))) return
-    if (page.hintSearch && page.hintSearch.version === page.version) return
+    // A hint found keeps the slot, idle, so that it is not asked for again
+    // until the game moves on.
+    const hint = taskOf(page, "hint")
+    if (hint && hint.version === page.version) return
     page.clearInfo()
     $("hint-move").textContent = "Hint: thinking…"
-    page.hintSearch = page.engine.search(page.searchRequest(game.length, `go movetime ${HINT_MS}`, {
+    takeEngine(page, "hint", () => page.engine.search(page.searchRequest(game.length, `go movetime ${HINT_MS}`, {
         kind: "hint",
         options: { ...FULL_STRENGTH, MultiPV: "1" },
         onInfo: (info, search) => showInfo(page, info, search),
         onBest: (best, search) => {
-            if (search !== page.hintSearch || search.version !== page.version) return
+            if (!ownsEngine(page, search) || search.version !== page.version) return
             if (best === "0000") return
             $("hint-move").textContent = `Hint: ${pvToSan(search.fen, [best])}`
             showArrows(page.board, [{ uci: best, type: HINT_ARROW }])
         },
-    }))
+    })))
 }

@@ -13,6 +13,7 @@ import { pvToSan } from "../chess/display.mjs"
 import { FULL_STRENGTH } from "./settings.mjs"
 import { START_FEN } from "../chess/rules.mjs"
 import { REVIEW_ARROW } from "./board.mjs"
+import { ownsEngine, releaseEngine, takeEngine, taskOf } from "./engine-task.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -38,7 +39,7 @@ const lineUcis = (game) => mainLine(game).slice(1).map((n) => n.move.uci)
 // Whether the Review button may start one now: in analysis, or once a game
 // in play has ended; never while a review runs.
 export function reviewAllowed(page) {
-    if (page.review) return false
+    if (taskOf(page, "review")) return false
     return page.settings.mode === "analyse" || !!page.game.result
 }
 
@@ -47,8 +48,8 @@ export function reviewAllowed(page) {
 // game in play; an analysis running is stopped first.
 export function startReview(page, strength) {
     const { game } = page
-    if (page.review) return
-    if (!reviewAllowed(page) || page.playSearch) {
+    if (taskOf(page, "review")) return
+    if (!reviewAllowed(page) || taskOf(page, "move")) {
         page.showMessage("A game in play is reviewed once it has ended.", "error")
         return
     }
@@ -63,11 +64,9 @@ export function startReview(page, strength) {
     }
     const nodes = (REVIEW_STRENGTHS[strength] ?? REVIEW_STRENGTHS[DEFAULT_STRENGTH]).nodes
     const review = { game, nodes, ucis: lineUcis(game), progress: null, searches: new AbortController() }
-    // The engine is the review's until it ends: the analysis stops.
-    page.engine.cancel()
-    page.analysis = null
-    page.hintSearch = null
-    page.review = review
+    // The engine is the review's until it ends: the analysis stops. A task
+    // that takes the engine from it cancels it, leaving the screen alone.
+    takeEngine(page, "review", () => review, () => stopReview(review, "cancelled"))
     page.clearInfo()
     page.clearMessage()
     page.render()
@@ -82,7 +81,7 @@ export function startReview(page, strength) {
         nodes, known, searchers: [search], signal: review.searches.signal,
         onProgress: (progress) => {
             review.progress = progress
-            if (page.review === review) showProgress(review)
+            if (ownsEngine(page, review)) showProgress(review)
         },
     }).then(
         (results) => finish(page, review, results),
@@ -95,12 +94,11 @@ export function startReview(page, strength) {
 // replace the game or start its own search) leaves the notices, the screen
 // and the engine alone.
 export function cancelReview(page, quiet = false) {
-    const review = page.review
+    const review = taskOf(page, "review")
     if (!review) return
-    page.review = null
-    review.searches.abort()
+    releaseEngine(page, review)
     page.engine.cancel()
-    showProgress(review, "cancelled")
+    stopReview(review, "cancelled")
     if (!quiet) {
         const { done, total } = review.progress
         page.showMessage(`Review cancelled after ${done} of ${total} positions; their results are kept for the next review. The game is unchanged.`)
@@ -109,8 +107,15 @@ export function cancelReview(page, quiet = false) {
     }
 }
 
+// A review stopped before its end: its searches dropped, its progress
+// shown as it stood.
+function stopReview(review, state) {
+    review.searches.abort()
+    showProgress(review, state)
+}
+
 function fail(page, review, reason) {
-    if (page.review !== review) return
+    if (!ownsEngine(page, review)) return
     cancelReview(page, true)
     page.render()
     page.resume()
@@ -118,8 +123,8 @@ function fail(page, review, reason) {
 }
 
 function finish(page, review, results) {
-    if (page.review !== review) return
-    page.review = null
+    if (!ownsEngine(page, review)) return
+    releaseEngine(page, review)
     showProgress(review, "done")
     const { game } = page
     const same = game === review.game && lineUcis(game).join(" ") === review.ucis.join(" ")
@@ -136,8 +141,7 @@ function finish(page, review, results) {
         page.resume()
         return
     }
-    page.version++
-    page.render()
+    page.changed({ moves: true })
     page.resume()
     const marks = (side) => Object.values(summary.counts[side]).reduce((s, n) => s + n, 0)
     const count = marks("white") + marks("black")
@@ -201,7 +205,7 @@ const MARK_WORDS = { blunder: "Blunder", mistake: "Mistake", inaccuracy: "Inaccu
 
 // The review's figures, its buttons and the note on the move on view.
 export function renderReview(page) {
-    const running = !!page.review
+    const running = !!taskOf(page, "review")
     if (progressOf && progressOf !== page.game) clearProgress()
     $("review").disabled = !reviewAllowed(page)
     $("review-strength").disabled = running
