@@ -26,6 +26,11 @@ test("a take-back in a clock game leaves the time spent spent", async () => {
     await clickMove(page, "e2", "e4")
     await waitForPlies(page, 2)
     await engineIdle(page)
+    // Each move's clock goes into the PGN, as other tools write it: e4 was
+    // the first move, so White's clock is 3:00 and the increment.
+    await page.click("#export-pgn")
+    await page.waitForFunction(() => document.getElementById("pgn-output").value !== "")
+    assert.match(await page.inputValue("#pgn-output"), /1\. e4 \{ \[%clk 0:03:02\] \} (1\.\.\. )?\S+ \{ \[%clk 0:0[23]:\d\d(\.\d)?\] \}/)
     // White thinks a while before taking back: 3:00 + 2 s for e4, less this.
     await page.waitForTimeout(4000)
     const before = await clockSeconds(page, "white")

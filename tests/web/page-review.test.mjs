@@ -115,21 +115,32 @@ test("a queen left en prise is marked ??; a second review searches nothing; the 
     assert.match(pgn, /2\. Qg4 \$4/)
 
     // Kept across a reload, and read back from the PGN in play, where
-    // nothing searches: no "go" is sent.
+    // nothing searches: no "go" is sent. During a game in play the review
+    // keeps its marks, lines and figures out of sight; back in analysis
+    // they are all there.
+    const onView = ({ moves, marks, summaryShown, reviewLines, graphMarks }) => ({ moves, marks, summaryShown, reviewLines, graphMarks })
+    const hidden = { moves: shown.moves.map((m) => m.replace(/[?!]+$/, "")), marks: [], summaryShown: false, reviewLines: 0, graphMarks: [] }
     await page.click("#stop")
     await page.click("#mode-play")
     await engineIdle(page)
     await page.reload()
     await engineIdle(page)
+    await page.waitForFunction(() => document.querySelectorAll("#moves li.row button.move[data-node]").length === 4)
+    assert.deepEqual(onView(await reviewShown(page)), hidden)
+    await page.click("#mode-analyse")
     await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
     assert.deepEqual(await reviewShown(page), shown)
+    await page.click("#stop")
+    await page.click("#mode-play")
     await page.click("#new-game")
     await page.waitForFunction(() => document.getElementById("review-summary").hidden)
     const gos = await goCount(page)
     await loadPgn(page, pgn, 4)
+    await page.waitForFunction(() => document.querySelectorAll("#moves li.row button.move[data-node]").length === 4)
+    assert.equal(await goCount(page), gos, "no search for a reviewed PGN")
+    await page.click("#mode-analyse")
     await page.waitForFunction(() => !document.getElementById("review-summary").hidden)
     assert.deepEqual(await reviewShown(page), shown)
-    assert.equal(await goCount(page), gos, "no search for a reviewed PGN")
     assert.deepEqual(problems, [])
     await page.close()
 })

@@ -113,6 +113,34 @@ test("analysis: a move off the line starts a variation; the main line stays thro
     await page.close()
 })
 
+test("the move list draws its moves in their order, a row with a comment among them, and says what their NAGs mean", async () => {
+    const { page, problems } = await openPage()
+    await page.click("#mode-analyse")
+    await loadPgn(page, "1. e4! e5 $14 2. Nf3 Nc6 3. Bc4 {a comment} Bc5 4. c3 *")
+    await page.waitForFunction(() => document.querySelectorAll("#moves button.move[data-node]").length === 7)
+    const boxes = await page.evaluate(() => [...document.querySelectorAll("#moves button.move[data-node]")].map((b) => {
+        const box = b.getBoundingClientRect()
+        return { san: b.textContent, top: box.top, left: box.left, height: box.height }
+    }))
+    assert.deepEqual(boxes.map((b) => b.san), ["e4!", "e5⩲", "Nf3", "Nc6", "Bc4", "Bc5", "c3"])
+    assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll("#moves button.move .nag")].map((n) => n.title)),
+        ["good move", "White has a slight advantage"])
+    assert.equal(await page.getAttribute("#moves button.move[data-ply='2']", "aria-label"), "e5: White has a slight advantage")
+    // Each move stands on the line of the one before it, to its right, or
+    // on a line below it.
+    for (const [i, move] of boxes.entries()) {
+        if (i === 0) continue
+        const before = boxes[i - 1]
+        const where = `${move.san} at (${move.left}, ${move.top}) after ${before.san} at (${before.left}, ${before.top})`
+        if (Math.abs(move.top - before.top) < 2) assert.ok(move.left > before.left, where)
+        else assert.ok(move.top >= before.top + before.height / 2, where)
+    }
+    await page.click("#stop")
+    await engineIdle(page)
+    assert.deepEqual(problems, [])
+    await page.close()
+})
+
 test("a new game, a FEN or a PGN loaded over a game is offered back; what no game reaches is refused", async () => {
     const { page, problems } = await openPage()
     await clickMove(page, "e2", "e4")

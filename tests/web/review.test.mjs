@@ -287,11 +287,11 @@ test("an outside PGN with [%eval] on every move counts as reviewed; its NAGs are
     assert.deepEqual(d3.nags, [2], "another tool's ? stays beside the review's ??")
     assert.deepEqual(d3.comments, ["(0.20 → -9.00) Blunder. Qxe5+ was best."])
     assert.deepEqual(mainLine(game)[3].nags, [1])
-    assert.deepEqual(mainLine(game)[1].comments, ["[%clk 0:03:00]"])
+    assert.deepEqual([mainLine(game)[1].comments, mainLine(game)[1].clock], [[], 180000], "the [%clk] is the move's clock")
     const summary = reviewSummary(game)
     assert.equal(summary.accuracy.white, 41, "a tagged accuracy is read")
     assert.ok(summary.accuracy.black > 90, "an untagged one is reckoned from the scores")
-    assert.match(game.pgn(), /3\. d3 \$2 \$4 \{ \[%eval -9\.00\] \}/)
+    assert.match(game.pgn(), /3\. d3 \$2 \{ \[%eval -9\.00\] \}/, "the user's move NAG is written, not the mark's beside it")
     // One move without [%eval]: not a review; nothing is marked or reckoned.
     const partial = new Game()
     partial.loadPgn("1. e4 { [%eval 0.3] } e5 2. d3 { [%eval 0.1] } *")

@@ -5,7 +5,9 @@ import assert from "node:assert/strict"
 import { Game } from "../../web/chess/game.mjs"
 import { Clocks, formatClock } from "../../web/page/clocks.mjs"
 import { settingsFromRecord, DEFAULT_SETTINGS } from "../../web/page/settings.mjs"
-import { loadState, saveState, stateFromText, STATE_VERSION } from "../../web/page/persist.mjs"
+import {
+    loadState, otherTabWrote, saveState, stateFromText, unreadableTexts, STATE_VERSION, STORAGE_KEY, TAB_ID, UNREADABLE_KEY,
+} from "../../web/page/persist.mjs"
 
 test("a flag fall is a draw only when the other side could never mate", () => {
     const cases = [
@@ -128,4 +130,139 @@ test("a finished game is stored and restored with its tags, result and the ply o
     } finally {
         delete globalThis.window
     }
+})
+
+// A localStorage over a Map, as window.localStorage for `run`.
+function withStorage(run) {
+    const kept = new Map()
+    globalThis.window = { localStorage: {
+        getItem: (k) => kept.get(k) ?? null, setItem: (k, v) => kept.set(k, String(v)), removeItem: (k) => kept.delete(k),
+    } }
+    try {
+        return run(kept)
+    } finally {
+        delete globalThis.window
+    }
+}
+
+// A tree with all a record holds: tags, result, a variation, comments,
+// NAGs and scores.
+function richGame() {
+    const game = new Game()
+    game.loadPgn('[White "Ann"]\n[Black "Bob"]\n\n1. e4 { [%eval 0.3] } e5 (1... c5 {Sicilian} $1) 2. Nf3 $2 Nc6 1-0')
+    game.goTo(2)
+    return game
+}
+
+test("a record of the page's earlier versions converts once, losing nothing, and then carries its kept game's id", () => {
+    const game = richGame()
+    const v2 = {
+        version: 2, savedAt: 5, settings: { level: "900", mode: "analyse", hint: true }, game: game.toRecord(),
+        clocks: { w: 1000, b: 2000, running: false, history: [{ w: 0, b: 0 }] },
+    }
+    const v1 = { ...v2, version: 1, game: { startFen: game.startFen, moves: ["e2e4", "e7e5"], headers: { White: "Ann" }, result: null, ply: 1 } }
+    withStorage((kept) => {
+        for (const [record, fromVersion] of [[v2, 2], [v1, 1]]) {
+            kept.set(STORAGE_KEY, JSON.stringify(record))
+            const { state, notice } = loadState()
+            assert.equal(notice, null)
+            assert.deepEqual([state.fromVersion, state.gameId, state.converted], [fromVersion, null, fromVersion === 1])
+            if (fromVersion === 2) assert.deepEqual(state.game.toRecord(), v2.game)
+            assert.deepEqual([state.clocks.w, state.clocks.b, state.settings.hint], [1000, 2000, true])
+            const pgn = state.game.pgn()
+            assert.equal(saveState({ ...state, gameId: `kept-${fromVersion}` }), null)
+            const stored = JSON.parse(kept.get(STORAGE_KEY))
+            assert.deepEqual([stored.version, stored.gameId, stored.tabId], [STATE_VERSION, `kept-${fromVersion}`, TAB_ID])
+            assert.deepEqual(stored.settings, state.settings)
+            const again = loadState().state
+            assert.deepEqual([again.fromVersion, again.gameId], [STATE_VERSION, `kept-${fromVersion}`])
+            assert.equal(again.game.pgn(), pgn)
+            assert.deepEqual(again.game.toRecord(), state.game.toRecord())
+        }
+    })
+    assert.throws(() => stateFromText(JSON.stringify({ ...v2, version: STATE_VERSION, gameId: 7 })), /id/)
+})
+
+test("a record of a newer page is left alone: never written over, and the page starts afresh", () => {
+    const newer = JSON.stringify({ version: STATE_VERSION + 1, savedAt: 1, boards: [] })
+    const save = () => saveState({ settings: { ...DEFAULT_SETTINGS }, game: richGame(), clocks: new Clocks(), gameId: null })
+    withStorage((kept) => {
+        kept.set(STORAGE_KEY, newer)
+        const { state, notice } = loadState()
+        assert.equal(state, null)
+        assert.match(notice, /newer version/)
+        assert.match(save(), /newer version/)
+        assert.equal(save(), null) // said once
+        assert.equal(kept.get(STORAGE_KEY), newer)
+        assert.equal(kept.has(UNREADABLE_KEY), false)
+        // Written by a newer page in another tab after this one started.
+        kept.clear()
+        assert.equal(save(), null)
+        kept.set(STORAGE_KEY, newer)
+        save()
+        assert.equal(kept.get(STORAGE_KEY), newer)
+    })
+})
+
+test("a stored text the page cannot read is moved aside before it starts afresh", () => {
+    const good = { version: STATE_VERSION, savedAt: 1, settings: {}, game: new Game().toRecord(), clocks: null }
+    const unreadable = [
+        ["{not json", /not readable/],
+        ['"a text"', /not a record/],
+        [JSON.stringify({ ...good, version: 0 }), /another version/],
+        [JSON.stringify({ ...good, extra: 1 }), /unknown field/],
+        [JSON.stringify({ ...good, game: { ...good.game, nodes: [{ p: -1, uci: "e2e5" }], current: 0 } }), /illegal move/],
+    ]
+    withStorage((kept) => {
+        for (const [i, [text, why]] of unreadable.entries()) {
+            kept.set(STORAGE_KEY, text)
+            const { state, notice } = loadState()
+            assert.equal(state, null, text)
+            assert.match(notice, why, text)
+            assert.match(notice, /kept aside/, text)
+            assert.equal(kept.has(STORAGE_KEY), false, text)
+            // Each text moved aside is kept with the ones before it.
+            assert.deepEqual(unreadableTexts().map((x) => x.text), unreadable.slice(0, i + 1).map(([t]) => t))
+        }
+        // One written over the record after the page started goes aside too.
+        kept.set(STORAGE_KEY, "{another")
+        assert.equal(saveState({ settings: { ...DEFAULT_SETTINGS }, game: richGame(), clocks: new Clocks(), gameId: "g" }), null)
+        assert.equal(unreadableTexts().at(-1).text, "{another")
+        assert.equal(loadState().state.gameId, "g")
+        // A list moved aside that is itself not readable is kept as it is.
+        kept.set(UNREADABLE_KEY, "[spoilt")
+        kept.set(STORAGE_KEY, "{third")
+        loadState()
+        assert.deepEqual(unreadableTexts().map((x) => x.text), ["[spoilt", "{third"])
+        // A full storage: nothing moves aside, and no save writes over the
+        // text until it can.
+        const spoilt = JSON.stringify({ ...good, extra: 2 })
+        kept.set(STORAGE_KEY, spoilt)
+        const setItem = window.localStorage.setItem
+        window.localStorage.setItem = () => { throw new DOMException("full", "QuotaExceededError") }
+        assert.doesNotMatch(loadState().notice, /kept aside/)
+        assert.match(saveState({ settings: { ...DEFAULT_SETTINGS }, game: richGame(), clocks: new Clocks() }), /refused/)
+        window.localStorage.setItem = setItem
+        assert.equal(kept.get(STORAGE_KEY), spoilt)
+        saveState({ settings: { ...DEFAULT_SETTINGS }, game: richGame(), clocks: new Clocks() })
+        assert.equal(unreadableTexts().at(-1).text, spoilt)
+        assert.equal(loadState().state.game.pgn(), richGame().pgn())
+    })
+})
+
+test("a storage event tells another tab's write of the board from this tab's own", () => {
+    const record = (tabId) => JSON.stringify({ version: STATE_VERSION, tabId })
+    const events = [
+        [{ key: STORAGE_KEY, newValue: record("another-tab") }, true],
+        [{ key: STORAGE_KEY, newValue: record(TAB_ID) }, false],
+        [{ key: STORAGE_KEY, newValue: "{unreadable" }, true],
+        [{ key: STORAGE_KEY, newValue: null }, false], // removed
+        [{ key: null, newValue: null }, false], // storage cleared
+        [{ key: UNREADABLE_KEY, newValue: "[]" }, false],
+    ]
+    withStorage(() => {
+        for (const [event, other] of events) assert.equal(otherTabWrote(event), other, JSON.stringify(event))
+        const elsewhere = { key: STORAGE_KEY, newValue: record("another-tab"), storageArea: {} } // sessionStorage
+        assert.equal(otherTabWrote(elsewhere), false)
+    })
 })

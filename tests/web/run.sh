@@ -12,7 +12,7 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$repo"
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 export PUPPETEER_SKIP_DOWNLOAD=1
-if [ ! -d web/node_modules/playwright-core ] || [ ! -d web/node_modules/puppeteer-core ] || [ ! -d web/node_modules/cm-chessboard ] || [ ! -d web/node_modules/chess.js ] || [ ! -d web/node_modules/chessops ]; then
+if [ ! -d web/node_modules/playwright-core ] || [ ! -d web/node_modules/puppeteer-core ] || [ ! -d web/node_modules/cm-chessboard ] || [ ! -d web/node_modules/chess.js ] || [ ! -d web/node_modules/chessops ] || [ ! -d web/node_modules/idb ] || [ ! -d web/node_modules/fake-indexeddb ]; then
   npm ci --prefix web --no-audit --no-fund
 fi
 if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then
@@ -34,4 +34,4 @@ node_tests() {
 }
 node_tests tests/web/*.test.mjs
 echo "== the page again, in Firefox ESR"
-PAGE_BROWSER=firefox node_tests tests/web/page.test.mjs tests/web/page-kept.test.mjs tests/web/page-tree.test.mjs tests/web/page-view.test.mjs tests/web/page-review.test.mjs tests/web/hosting.test.mjs
+PAGE_BROWSER=firefox node_tests tests/web/page.test.mjs tests/web/page-kept.test.mjs tests/web/page-tree.test.mjs tests/web/page-view.test.mjs tests/web/page-review.test.mjs tests/web/page-fair.test.mjs tests/web/page-games.test.mjs tests/web/hosting.test.mjs

@@ -12,11 +12,15 @@
 //   ply              moves from the start position
 //   parent, children the move before; the moves from here, [0] the main
 //                    line, the others variations
-//   comments         text after the move (PGN comments as written, [%clk]
-//                    included; a PGN's [%eval] is taken out into `eval` and
-//                    written back from it); startingComments: text before it
+//   comments         text after the move (PGN comments as written; a PGN's
+//                    [%eval] is taken out into `eval` and its [%clk] into
+//                    `clock`, and each written back from there);
+//                    startingComments: text before it
 //   nags             the user's numeric annotation glyphs ($1 "!" ... $6
-//                    "?!"), from a PGN or another tool included
+//                    "?!", and the others), from a PGN or another tool
+//                    included
+//   clock            the mover's clock after the move, increment included,
+//                    in milliseconds ([%clk]); null if none
 //   eval             the position's score from White's side, {cp} or
 //                    {mate}, from the engine or a PGN's [%eval]; null if none
 //   evalInPgn        true when the score belongs to the game's record (a
@@ -26,11 +30,18 @@
 //                    "mistake", "blunder"; review.mjs), written to a PGN as
 //                    its NAG; null when not marked
 //   reviewAdded      true on the first node of a variation a review added
-// The game's `accuracy` is a review's {white, black} (null before one).
+// The game's `accuracy` is a review's {white, black} (null before one);
+// its `headers` the PGN tags it keeps, in their order, but those that
+// follow from the game itself (FEN, SetUp, Result, the accuracy tags); and
+// `fromPgn` tells a game loaded from a PGN, whose missing tags are written
+// as unknown, from one made on the page, which gets the page's own.
 import {
     START_FEN, readFen, fenOf, turnOf, moveFromUci, moveFromSan, playMove, legalMovesFrom, checkedKingSquare, gameEndOf, cannotMate,
 } from "./rules.mjs"
-import { parsePgnText, walkPgnTree, readComments, withoutEval, formatEval, writePgn, REVIEW_LINE_COMMENT } from "./pgn.mjs"
+import {
+    checkPgnText, splitPgnGames, parsePgnGame, isEmptyPgnGame, moveNumberOf, walkPgnTree, readComments, takeClock, commentIn, withoutEval,
+    formatEval, writePgn, REVIEW_LINE_COMMENT, MAX_COMMENT_CHARS, MAX_PGN_CHARS,
+} from "./pgn.mjs"
 import { MARKS, restoreReview, formatAccuracy } from "./review.mjs"
 
 export { START_FEN }
@@ -42,7 +53,7 @@ function makeNode(parent, played) {
         id: nextId++, parent, children: [], ply: parent ? parent.ply + 1 : 0,
         move: played ? { san: played.san, uci: played.uci, from: played.from, to: played.to, color: played.color, promotion: played.promotion } : null,
         pos: played.pos, fen: fenOf(played.pos),
-        comments: [], startingComments: [], nags: [], eval: null, evalInPgn: false, mark: null, reviewAdded: false,
+        comments: [], startingComments: [], nags: [], clock: null, eval: null, evalInPgn: false, mark: null, reviewAdded: false,
     }
 }
 
@@ -51,6 +62,93 @@ const scoreOf = (v) => (Number.isInteger(v.cp) ? { cp: v.cp } : { mate: v.mate }
 
 // The PGN tags that carry a review's accuracy of each side, "87.3".
 export const ACCURACY_TAGS = { white: "WhiteAccuracy", black: "BlackAccuracy" }
+
+// The seven-tag roster but Result (which follows the game's result), in its
+// order; what a loaded game lacks is unknown, what a game made on the page
+// lacks is the page's.
+const ROSTER = ["Event", "Site", "Date", "Round", "White", "Black"]
+const UNKNOWN_ROSTER = { Event: "?", Site: "?", Date: "????.??.??", Round: "?", White: "?", Black: "?" }
+function pageRoster() {
+    const date = new Date()
+    const pad = (n) => String(n).padStart(2, "0")
+    return {
+        Event: "Casual game", Site: "Browser", Date: `${date.getFullYear()}.${pad(date.getMonth() + 1)}.${pad(date.getDate())}`,
+        Round: "-", White: "?", Black: "?",
+    }
+}
+// The tags that follow from the game itself, never kept in its headers.
+const TAGS_OF_THE_GAME = ["Result", "SetUp", "FEN", ACCURACY_TAGS.white, ACCURACY_TAGS.black]
+// The NAGs that judge a move: $1 "!", $2 "?", $3 "!!", $4 "??", $5 "!?", $6 "?!".
+const MOVE_NAGS = [1, 2, 3, 4, 5, 6]
+
+// One game of a PGN text (pgn.mjs, splitPgnGames) as a new Game; throws
+// with a message naming the first thing wrong in it.
+function readPgnGame({ text, bad }) {
+    const parsed = parsePgnGame(text)
+    if (isEmptyPgnGame(parsed)) throw new Error("Not a valid PGN: it holds no tags and no moves")
+    if (!bad) return gameOfPgn(parsed)
+    // A word chessops dropped unread: the moves before it are read first,
+    // so that an illegal one there is named rather than the word.
+    const start = gameOfPgn(parsePgnGame(text.slice(0, bad.offset)))
+    const number = moveNumberOf(firstPlyOf(start.startFen) + bad.ply)
+    throw new Error(`Not a valid PGN: ${number} ${bad.word.slice(0, 10)} is not a move`)
+}
+
+const firstPlyOf = (fen) => (Number(fen.split(" ")[5]) - 1) * 2 + (fen.split(" ")[1] === "b" ? 1 : 0)
+
+// chessops's tree of one game (pgn.mjs, parsePgnGame) as a new Game.
+function gameOfPgn(parsed) {
+    const tags = parsed.headers
+    let start = START_FEN
+    if (tags.has("FEN")) {
+        const check = readFen(tags.get("FEN"))
+        if (!check.ok) throw new Error(`Not a valid PGN: its FEN tag is refused (${check.error.replace(/^Invalid FEN: /, "")})`)
+        start = check.fen
+    }
+    const variant = tags.get("Variant")
+    if (variant && !/^(standard|chess|normal)$/i.test(variant)) throw new Error(`Not a valid PGN: the variant ${variant.slice(0, 20)} is not played here`)
+    const game = new Game(start)
+    const firstPly = firstPlyOf(start)
+    walkPgnTree(parsed.moves, game.root, (source, parent) => {
+        const data = source.data
+        const move = moveFromSan(parent.pos, data.san)
+        if (!move) {
+            throw new Error(`Not a valid PGN: ${moveNumberOf(firstPly + parent.ply)} ${String(data.san).slice(0, 10)} is not a legal move there`)
+        }
+        const node = makeNode(parent, playMove(parent.pos, move))
+        const read = readComments(data.comments, { clock: true })
+        node.comments = read.comments
+        node.clock = read.clock
+        node.eval = read.eval
+        node.evalInPgn = !!read.eval
+        // The review's flag counts on a variation only: the main line
+        // is never a review's.
+        if (read.reviewLine && parent.children.length > 0) node.reviewAdded = true
+        else if (read.reviewLine) node.comments.unshift(REVIEW_LINE_COMMENT)
+        parent.children.push(node)
+        node.startingComments = data.startingComments ? data.startingComments.map(commentIn) : []
+        node.nags = data.nags ? [...data.nags] : []
+        return node
+    })
+    const opening = readComments(parsed.comments)
+    game.root.eval = opening.eval
+    game.root.evalInPgn = !!opening.eval
+    const tagged = {}
+    for (const side of ["white", "black"]) {
+        const text = tags.get(ACCURACY_TAGS[side])
+        const value = text !== undefined && /^\d{1,3}(\.\d+)?$/.test(text.trim()) ? Number(text) : NaN
+        if (value >= 0 && value <= 100) tagged[side] = value
+    }
+    restoreReview(game, tagged)
+    if (opening.reviewLine) opening.comments.unshift(REVIEW_LINE_COMMENT)
+    game.comments = opening.comments
+    for (const [name, value] of tags) if (!TAGS_OF_THE_GAME.includes(name)) game.headers[name] = value
+    game.fromPgn = true
+    const result = tags.get("Result")
+    if (result && result !== "*") game.result = { text: result, reason: "Result from the PGN" }
+    else game.result = game.ruleResult(game.mainEnd())
+    return game
+}
 
 export class Game {
     constructor(fen = START_FEN) {
@@ -70,6 +168,7 @@ export class Game {
         this.comments = [] // the game's comments before its first move
         this.result = null // {text, reason} once the game has ended
         this.accuracy = null // a review's {white, black}, each a number or null
+        this.fromPgn = false
     }
 
     // ---- the line on view ----
@@ -279,11 +378,13 @@ export class Game {
     }
 
     // ---- storage ----
-    // The game as a plain record: {startFen, nodes, current, headers,
-    // result, comments, and after a review: rootEval, accuracy}. `nodes`
+    // The game as a plain record: {startFen, nodes, current, headers (an
+    // object of texts, in their order), result, comments, fromPgn when
+    // loaded from a PGN, and after a review: rootEval, accuracy}. `nodes`
     // lists the tree parents first, each entry {p: the parent's index (-1
     // for the start), uci, and when set: c comments, s starting comments,
-    // n NAGs, e eval, k eval written to PGN, m mark, r review-added};
+    // n NAGs, t clock (ms), e eval, k eval written to PGN, m mark, r
+    // review-added};
     // `current` is the index of the node on view (-1 for the start).
     toRecord() {
         const list = this.nodes()
@@ -294,6 +395,7 @@ export class Game {
             if (n.comments.length) entry.c = [...n.comments]
             if (n.startingComments.length) entry.s = [...n.startingComments]
             if (n.nags.length) entry.n = [...n.nags]
+            if (Number.isFinite(n.clock)) entry.t = n.clock
             if (n.eval) entry.e = { ...n.eval }
             if (n.eval && n.evalInPgn) entry.k = true
             if (n.mark !== null) entry.m = n.mark
@@ -304,6 +406,7 @@ export class Game {
             startFen: this.startFen, nodes, current: index.get(this.current),
             headers: { ...this.headers }, result: this.result, comments: [...this.comments],
         }
+        if (this.fromPgn) record.fromPgn = true
         if (this.root.eval && this.root.evalInPgn) record.rootEval = { ...this.root.eval }
         if (this.accuracy) record.accuracy = { ...this.accuracy }
         return record
@@ -323,7 +426,7 @@ export class Game {
             const ok = e && typeof e === "object" && Number.isInteger(e.p) && e.p >= -1 && e.p < i && isText(e.uci)
                 && isTexts(e.c) && isTexts(e.s) && (e.n === undefined || (Array.isArray(e.n) && e.n.every(Number.isInteger)))
                 && (e.e === undefined || isScore(e.e)) && (e.r === undefined || e.r === true) && (e.k === undefined || e.k === true)
-                && (e.m === undefined || Object.hasOwn(MARKS, e.m))
+                && (e.m === undefined || Object.hasOwn(MARKS, e.m)) && (e.t === undefined || (Number.isSafeInteger(e.t) && e.t >= 0))
             if (!ok) throw new Error("the stored game's moves are not moves")
             const parent = e.p === -1 ? game.root : made[e.p]
             const move = moveFromUci(parent.pos, e.uci)
@@ -335,6 +438,9 @@ export class Game {
             // Games stored before [%eval] was kept apart may hold it in
             // their comments; the node's eval is written in its place.
             node.comments = e.c ? withoutEval(e.c) : []
+            // and their [%clk], the node's clock now.
+            if (e.t === undefined) ({ clock: node.clock, comments: node.comments } = takeClock(node.comments))
+            else node.clock = e.t
             node.startingComments = e.s ? [...e.s] : []
             node.nags = e.n ? [...e.n] : []
             node.eval = e.e ? scoreOf(e.e) : null
@@ -350,6 +456,8 @@ export class Game {
         game.restoreTags(r)
         if (!isTexts(r.comments)) throw new Error("the stored game's comments are not text")
         game.comments = r.comments ? [...r.comments] : []
+        if (r.fromPgn !== undefined && typeof r.fromPgn !== "boolean") throw new Error("the stored game's origin is not a flag")
+        game.fromPgn = r.fromPgn === true
         const isAccuracy = (v) => v === null || (typeof v === "number" && v >= 0 && v <= 100)
         if ((r.rootEval !== undefined && !isScore(r.rootEval))
             || (r.accuracy !== undefined && !(r.accuracy && isAccuracy(r.accuracy.white) && isAccuracy(r.accuracy.black)))) {
@@ -400,27 +508,28 @@ export class Game {
     }
 
     // ---- PGN ----
+    // The game as PGN text: the seven-tag roster in its order (a tag the
+    // game lacks written as unknown, or for a game made on the page as the
+    // page's own), the game's other tags in their order, SetUp and FEN from
+    // a start that is not the usual one, then a review's accuracy tags.
     pgn() {
-        const date = new Date()
-        const pad = (n) => String(n).padStart(2, "0")
-        const headers = {
-            Event: "Casual game", Site: "Browser",
-            Date: `${date.getFullYear()}.${pad(date.getMonth() + 1)}.${pad(date.getDate())}`,
-            Round: "-", White: "?", Black: "?",
-            ...this.headers,
-            Result: this.result ? this.result.text : "*",
+        const defaults = this.fromPgn ? UNKNOWN_ROSTER : pageRoster()
+        const tags = ROSTER.map((name) => [name, this.headers[name] ?? defaults[name]])
+        tags.push(["Result", this.result ? this.result.text : "*"])
+        for (const [name, value] of Object.entries(this.headers)) {
+            if (!ROSTER.includes(name) && !TAGS_OF_THE_GAME.includes(name)) tags.push([name, value])
         }
-        if (this.startFen !== START_FEN) Object.assign(headers, { SetUp: "1", FEN: this.startFen })
+        if (this.startFen !== START_FEN) tags.push(["SetUp", "1"], ["FEN", this.startFen])
         for (const side of ["white", "black"]) {
             if (this.accuracy?.[side] !== null && this.accuracy?.[side] !== undefined) {
-                headers[ACCURACY_TAGS[side]] = formatAccuracy(this.accuracy[side])
+                tags.push([ACCURACY_TAGS[side], formatAccuracy(this.accuracy[side])])
             }
         }
         // The start position's score goes before the first move, where the
         // first move's judgement finds it again.
         const rootEval = this.root.evalInPgn ? formatEval(this.root.eval) : null
         const comments = [...(rootEval ? [`[%eval ${rootEval}]`] : []), ...withoutEval(this.comments)]
-        return writePgn(Object.entries(headers), comments, this.root)
+        return writePgn(tags, comments, this.root)
     }
 
     // Replaces the game with the first game of a PGN text, variations,
@@ -430,59 +539,74 @@ export class Game {
     // (review.mjs, restoreReview), its accuracy from the accuracy tags or
     // else from the scores, and variations flagged as a review's are its.
     loadPgn(text) {
-        const parsed = parsePgnText(text)
-        const tags = parsed.headers
-        let start = START_FEN
-        if (tags.has("FEN")) {
-            const check = readFen(tags.get("FEN"))
-            if (!check.ok) throw new Error(`Not a valid PGN: its FEN tag is refused (${check.error.replace(/^Invalid FEN: /, "")})`)
-            start = check.fen
-        }
-        const variant = tags.get("Variant")
-        if (variant && !/^(standard|chess|normal)$/i.test(variant)) throw new Error(`Not a valid PGN: the variant ${variant.slice(0, 20)} is not played here`)
-        const game = new Game(start)
-        const firstPly = (Number(start.split(" ")[5]) - 1) * 2 + (start.split(" ")[1] === "b" ? 1 : 0)
-        walkPgnTree(parsed.moves, game.root, (source, parent) => {
-            const data = source.data
-            const move = moveFromSan(parent.pos, data.san)
-            if (!move) {
-                const ply = firstPly + parent.ply
-                const number = `${Math.floor(ply / 2) + 1}${ply % 2 ? "…" : "."}`
-                throw new Error(`Not a valid PGN: ${number} ${String(data.san).slice(0, 10)} is not a legal move there`)
-            }
-            const node = makeNode(parent, playMove(parent.pos, move))
-            const read = readComments(data.comments)
-            node.comments = read.comments
-            node.eval = read.eval
-            node.evalInPgn = !!read.eval
-            // The review's flag counts on a variation only: the main line
-            // is never a review's.
-            if (read.reviewLine && parent.children.length > 0) node.reviewAdded = true
-            else if (read.reviewLine) node.comments.unshift(REVIEW_LINE_COMMENT)
-            parent.children.push(node)
-            node.startingComments = data.startingComments ? [...data.startingComments] : []
-            node.nags = data.nags ? [...data.nags] : []
-            return node
-        })
-        const opening = readComments(parsed.comments)
-        game.root.eval = opening.eval
-        game.root.evalInPgn = !!opening.eval
-        const tagged = {}
-        for (const side of ["white", "black"]) {
-            const text = tags.get(ACCURACY_TAGS[side])
-            const value = text !== undefined && /^\d{1,3}(\.\d+)?$/.test(text.trim()) ? Number(text) : NaN
-            if (value >= 0 && value <= 100) tagged[side] = value
-        }
-        restoreReview(game, tagged)
-        if (opening.reviewLine) opening.comments.unshift(REVIEW_LINE_COMMENT)
-        Object.assign(this, { startFen: game.startFen, root: game.root, headers: {}, comments: opening.comments, accuracy: game.accuracy })
+        checkPgnText(text)
+        const first = splitPgnGames(text).next()
+        if (first.done) throw new Error("Not a valid PGN: it holds no tags and no moves")
+        const game = readPgnGame(first.value)
+        for (const key of ["startFen", "root", "headers", "comments", "result", "accuracy", "fromPgn"]) this[key] = game[key]
         this.goToNode(this.mainEnd())
-        for (const key of ["Event", "Site", "Date", "Round", "White", "Black", "EngineLevel", "TimeControl"]) {
-            if (tags.get(key)) this.headers[key] = tags.get(key)
+    }
+
+    // Every game of a PGN text, each read as loadPgn reads one: {games:
+    // [{number, game}], errors: [{number, message}], total}, a game's number
+    // its place in the text from 1. Past `limit` games read, the others are
+    // only counted (in `total`), not read. Throws on an empty text or one
+    // longer than MAX_PGN_TEXT_CHARS.
+    static loadPgnGames(text, { limit = Infinity } = {}) {
+        checkPgnText(text)
+        const games = []
+        const errors = []
+        let total = 0
+        for (const chunk of splitPgnGames(text)) {
+            total++
+            if (games.length >= limit) continue
+            try {
+                const game = readPgnGame(chunk)
+                game.goToNode(game.mainEnd())
+                games.push({ number: total, game })
+            } catch (error) {
+                errors.push({ number: total, message: error.message })
+            }
         }
-        const result = tags.get("Result")
-        if (result && result !== "*") this.result = { text: result, reason: "Result from the PGN" }
-        else this.result = this.ruleResult()
+        return { games, errors, total }
+    }
+
+    // ---- annotations ----
+    // Sets the comment after a move (on the start: the game's comment
+    // before its first move); blank text removes it. Returns {ok: true}, or
+    // {ok: false, error} and changes nothing when the text is longer than
+    // MAX_COMMENT_CHARS or would make the game too long to load back.
+    setComment(node, text) {
+        const comment = String(text).replace(/\r\n?/g, "\n")
+        if (comment.length > MAX_COMMENT_CHARS) {
+            return { ok: false, error: `The comment is too long (${comment.length.toLocaleString("en")} characters; at most ${MAX_COMMENT_CHARS.toLocaleString("en")})` }
+        }
+        const holder = node === this.root ? this : node
+        const before = holder.comments
+        holder.comments = comment.trim() ? [comment] : []
+        if (this.pgn().length > MAX_PGN_CHARS) {
+            holder.comments = before
+            return { ok: false, error: `The game would be too long to load back with this comment (at most ${MAX_PGN_CHARS.toLocaleString("en")} characters)` }
+        }
+        this.keepAsUsers(node)
+        return { ok: true }
+    }
+
+    // Sets or clears one of the six move NAGs on a move ($1 "!" ... $6
+    // "?!"): they exclude each other, so setting one takes another away,
+    // and the one set is cleared; the move's other NAGs stay. Returns
+    // false, changing nothing, for the start or another NAG.
+    toggleNag(node, nag) {
+        if (!node.parent || !MOVE_NAGS.includes(nag)) return false
+        node.nags = node.nags.includes(nag) ? node.nags.filter((n) => n !== nag) : [nag, ...node.nags.filter((n) => !MOVE_NAGS.includes(n))]
+        this.keepAsUsers(node)
+        return true
+    }
+
+    // A review's line that the user annotates is the user's from then on:
+    // a later review never takes it away with the user's notes.
+    keepAsUsers(node) {
+        for (let n = node; n.parent; n = n.parent) n.reviewAdded = false
     }
 
     // ---- FEN ----

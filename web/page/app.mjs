@@ -11,13 +11,15 @@ import { formatScore, whiteShare } from "../chess/display.mjs"
 import { drawGraph, plyFromGraphEvent } from "./graph.mjs"
 import { createBoard, enableInput, renderBoard, setOrientation, showArrows } from "./board.mjs"
 import { DEFAULT_SETTINGS, fillControls, showSettings } from "./settings.mjs"
-import { loadState, saveState } from "./persist.mjs"
+import { loadState, otherTabWrote, saveState } from "./persist.mjs"
 import { ENGINE_PACE_MS, cancelPlaySearch, checkFlag, enginesPlayBoth, engineMovesFor, maybeEngineMove, renderClocks, timeControl } from "./play.mjs"
 import { clearInfo, clearThinking, startAnalysis } from "./analysis.mjs"
 import { playerTags, wireFiles } from "./files.mjs"
 import { BUILD_ID } from "./build-id.mjs"
 import { dropTask, taskOf } from "./engine-task.mjs"
-import { DEFAULT_STRENGTH, cancelReview, nextMarkNode, renderReview, reviewArrows, startReview } from "./review-run.mjs"
+import { isWorthKeeping, newGameId } from "../chess/games.mjs"
+import { keepGame, openKept, renderGames, wireKept } from "./kept.mjs"
+import { DEFAULT_STRENGTH, cancelReview, nextMarkNode, renderReview, reviewArrows, reviewShown, startReview } from "./review-run.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -40,6 +42,10 @@ const page = {
     settings: restored.state ? restored.state.settings : { ...DEFAULT_SETTINGS },
     game: restored.state ? restored.state.game : new Game(),
     clocks: restored.state ? restored.state.clocks : new Clocks(),
+    // The id of the board's game in the list of kept games: putting it
+    // aside again updates its entry.
+    gameId: restored.state?.gameId ?? newGameId(),
+    kept: null, // the list of kept games (kept.mjs), once its store is open
     version: 0, // bumped whenever the game's moves change
     task: null, // what owns the engine (engine-task.mjs)
 }
@@ -155,7 +161,14 @@ page.saveNow = () => {
     clearTimeout(saveTimer)
     saveTimer = null
     lastSaved = Date.now()
-    const notice = saveState({ settings: page.settings, game: page.game, clocks: page.clocks })
+    // A tab whose board another tab took over keeps its own game in the
+    // list, until the user acts in it again.
+    if (page.boardElsewhere && !document.hasFocus()) {
+        keepGame(page, boardEntry())
+        return
+    }
+    page.boardElsewhere = false
+    const notice = saveState({ settings: page.settings, game: page.game, clocks: page.clocks, gameId: page.gameId })
     if (notice) page.showMessage(notice, "error")
 }
 page.save = () => {
@@ -190,6 +203,9 @@ page.afterMove = (mover) => {
         const pace = enginesPlayBoth(page) ? ENGINE_PACE_MS : 0
         page.clocks.afterMove(mover, timeControl(page), { startIn: pace })
         page.paceUntil = Date.now() + pace
+        // The mover's clock after the move, for the PGN's [%clk].
+        const end = game.mainEnd()
+        if (timeControl(page).kind === "clock" && end.move?.color === mover) end.clock = page.clocks[mover]
         if (engineMovesFor(page, mover)) Object.assign(game.headers, playerTags(settings))
     }
     // The game's result is its main line's: a variation leaves it alone.
@@ -235,11 +251,13 @@ page.renderEval = (ws) => {
     bar.title = ws ? `Evaluation ${formatScore(ws)} (White's view)` : "No evaluation yet"
 }
 
-// A reviewed game shows its scores and marks in play too: the game is over.
+// A reviewed game shows its scores and marks once it is over, in play too;
+// during a game in play a review's marks stay hidden.
 page.drawGraph = () => {
     const { game } = page
-    const shown = page.thinkingShown() || !!game.accuracy
-    const marks = shown ? game.line.filter((n) => n.mark).map((n) => ({ ply: n.ply, mark: n.mark })) : []
+    const review = reviewShown(page)
+    const shown = page.thinkingShown() || (!!game.accuracy && review)
+    const marks = shown && review ? game.line.filter((n) => n.mark).map((n) => ({ ply: n.ply, mark: n.mark })) : []
     drawGraph($("graph"), shown ? game.scores : [], game.ply, game.length, marks)
 }
 
@@ -247,7 +265,7 @@ page.drawGraph = () => {
 let listedNodes = new Map()
 
 function renderMoves() {
-    listedNodes = renderMoveList($("moves"), page.game)
+    listedNodes = renderMoveList($("moves"), page.game, { review: reviewShown(page) })
     // A review running needs the main line as it is.
     const inVariation = !!page.game.variationStart() && !taskOf(page, "review")
     $("promote-variation").disabled = !inVariation
@@ -269,8 +287,65 @@ page.render = (animate = false) => {
     $("turn").textContent = game.result ? "Game over" : `${game.turn() === "w" ? "White" : "Black"} to move`
     renderClocks(page)
     renderReview(page)
+    renderAnnotation()
     if (!taskOf(page, "analysis")) showArrows(page.board, page.reviewArrows())
 }
+
+// ---- the user's annotations ----
+// The six move NAGs and the comment of the move on view (on the start
+// position: the game's comment before its first move; no NAG there).
+const MOVE_NAGS = [1, 2, 3, 4, 5, 6]
+
+function renderAnnotation() {
+    const node = page.game.current
+    const atStart = !node.parent
+    const busy = !!taskOf(page, "review")
+    for (const nag of MOVE_NAGS) {
+        const button = $(`nag-${nag}`)
+        button.disabled = atStart || busy
+        button.setAttribute("aria-pressed", String(!atStart && node.nags.includes(nag)))
+    }
+    const box = $("comment")
+    box.disabled = busy
+    // What the user is typing stays until it is kept (on change).
+    if (document.activeElement !== box || box.dataset.node !== String(node.id)) {
+        box.value = (atStart ? page.game.comments : node.comments).join("\n")
+        box.dataset.node = String(node.id)
+    }
+}
+
+for (const nag of MOVE_NAGS) {
+    $(`nag-${nag}`).addEventListener("click", () => {
+        if (page.game.toggleNag(page.game.current, nag)) page.changed()
+    })
+}
+
+// The comment is kept as it is typed (a moment after the last key) and on
+// change: so the move list is already drawn with it when the user leaves
+// the box, and a click on another move there is not lost to a redraw.
+let commentTimer = null
+function keepComment() {
+    clearTimeout(commentTimer)
+    const box = $("comment")
+    const { game } = page
+    const target = box.dataset.node === String(game.root.id) ? game.root
+        : game.current.id === Number(box.dataset.node) ? game.current
+            : game.nodes().find((n) => String(n.id) === box.dataset.node)
+    if (!target) return
+    const now = (target === game.root ? game.comments : target.comments).join("\n")
+    if (box.value === now || (!box.value.trim() && !now)) return
+    const done = game.setComment(target, box.value)
+    if (!done.ok) {
+        page.showMessage(`${done.error}. The comment was not kept.`, "error")
+        box.dataset.node = "" // drawn again from the move's own comment
+    }
+    page.changed()
+}
+$("comment").addEventListener("input", () => {
+    clearTimeout(commentTimer)
+    commentTimer = setTimeout(keepComment, 300)
+})
+$("comment").addEventListener("change", keepComment)
 
 // The one path of every change to the game, its view or its clocks: the
 // screen drawn again and the state stored (page.save: at most once a
@@ -280,6 +355,19 @@ page.changed = ({ moves = false, animate = false } = {}) => {
     if (moves) page.version++
     page.render(animate)
     page.save()
+    // Every finished game goes into the list, and again as it changes.
+    const finished = `${page.gameId} ${page.version}`
+    if (page.game.result && page.finishedKept !== finished) {
+        page.finishedKept = finished
+        keepGame(page, boardEntry())
+    }
+}
+
+// The board's game as the list keeps it: a game in play with its clocks.
+function boardEntry() {
+    const { game, settings } = page
+    const clocked = settings.mode === "play" && timeControl(page).kind === "clock"
+    return { game, id: page.gameId, clocks: clocked ? page.clocks.toRecord(game.turn(game.length)) : null, mode: settings.mode }
 }
 
 // The clocks shown ten times a second; a running clock is stored each
@@ -421,35 +509,56 @@ function orientToUser() {
     }
 }
 
-// Replaces the game (a new one, or one loaded from FEN or PGN) and starts
-// afresh. A game with moves is not lost: the notice `text` offers to bring
-// it back, clocks and all.
-page.replaceGame = (next, text) => {
-    const previous = { game: page.game, clocks: page.clocks.toRecord(page.game.turn(page.game.length)) }
+// Replaces the game on the board (a new one, one loaded from FEN or PGN,
+// one opened from the list) and puts the one before aside in the list of
+// kept games, with a notice whose Undo brings it back. `id`, `clocks`,
+// `mode`: those of a kept game opened; `quiet`: no Undo offered.
+page.replaceGame = (next, text, { id = newGameId(), clocks = null, mode = null, quiet = false } = {}) => {
+    const previous = boardEntry()
     dropSearches()
     page.game = next
-    page.version++
+    page.gameId = id
     page.engine.newGameNext()
-    page.clocks.reset(timeControl(page))
+    if (mode && mode !== page.settings.mode) {
+        page.settings.mode = mode
+        showMode()
+    }
+    if (clocks) page.clocks = clocksFromRecord(clocks)
+    else page.clocks.reset(timeControl(page))
+    if (page.settings.mode === "analyse") page.clocks.pause(next.turn(next.length))
     clearInfo(page)
     orientToUser()
-    page.render()
+    page.changed({ moves: true })
     resumeSearch()
-    if (previous.game.root.children.length === 0) {
+    const kept = isWorthKeeping(previous.game)
+    if (kept) keepGame(page, previous)
+    else renderGames(page)
+    if (!kept || quiet) {
         if (text) page.showMessage(text)
         return
     }
-    page.offerUndo(`${text ?? "New game."} The game before was put aside.`, () => {
-        dropSearches()
-        page.game = previous.game
-        page.version++
-        page.engine.newGameNext()
-        page.clocks = clocksFromRecord(previous.clocks)
-        clearInfo(page)
-        page.render()
-        resumeSearch()
-        page.showMessage("The game before is back.")
+    page.offerUndo(`${text ?? "New game."} The game before is in the list of games.`, () => {
+        page.replaceGame(previous.game, "The game before is back.", { ...previous, quiet: true })
     })
+}
+
+// A kept game onto the board: one in play goes on with its clocks as they
+// were kept (no time given back), a finished one is for analysis.
+function openEntry(entry) {
+    if (entry.id === page.gameId) {
+        page.showMessage("That game is the one on the board.")
+        return
+    }
+    let game
+    try {
+        game = Game.fromRecord(entry.game)
+    } catch (e) {
+        page.showMessage(`The kept game cannot be opened: ${e.message}.`, "error")
+        return
+    }
+    const mode = game.result || entry.mode === "analyse" ? "analyse" : "play"
+    const { white, black } = entry.summary
+    page.replaceGame(game, `Game opened: ${white} – ${black}.`, { id: entry.id, clocks: mode === "play" ? entry.clocks : null, mode })
 }
 
 page.newGame = (fen, text) => {
@@ -597,6 +706,16 @@ $("uci-log").addEventListener("toggle", () => {
 })
 
 wireFiles(page)
+wireKept(page, openEntry)
+
+// Another tab of the page wrote its game over this one's: this tab's game
+// goes to the list, and the notice says so once.
+window.addEventListener("storage", (e) => {
+    if (!otherTabWrote(e) || page.boardElsewhere) return
+    page.boardElsewhere = true
+    keepGame(page, boardEntry())
+    page.showMessage("The page is open in another tab, which now keeps the board across a reload; this tab's game is kept in the list of games.")
+})
 
 // The game and the clocks as they stand when the tab is hidden or closed.
 document.addEventListener("visibilitychange", () => { if (document.visibilityState === "hidden") page.saveNow() })
@@ -628,6 +747,7 @@ else if (restored.state && restored.state.converted) page.showMessage(`Game rest
 else if (restored.state && page.game.length > 0) page.showMessage(`Game restored: ${page.game.mainEnd().ply} half-moves.${awayNotice ? ` ${awayNotice}` : ""}`)
 
 const isolation = window.pageIsolation || { state: "isolated" }
+if (!isolation.inert) openKept(page)
 if (isolation.inert) {
     // Opened from disk: the notice says how to serve the page; no engine.
 } else if (isolation.state === "reloading") {

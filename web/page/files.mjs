@@ -1,6 +1,8 @@
 // Loading and saving games as text: a position from FEN, a game from PGN,
 // and the game exported as PGN with the players and the engine's level.
 import { Game } from "../chess/game.mjs"
+import { GAME_LIMIT } from "../chess/games.mjs"
+import { keepGames } from "./kept.mjs"
 import { levelLabel, parseTimeControl } from "./settings.mjs"
 
 const $ = (id) => document.getElementById(id)
@@ -42,15 +44,57 @@ export function wireFiles(page) {
         out.select()
     })
 
-    $("load-pgn").addEventListener("click", () => {
-        const copy = new Game()
-        try {
-            copy.loadPgn($("pgn-input").value)
-        } catch (e) {
-            page.showMessage(`${e.message}. The game on the board is kept.`, "error")
-            return
-        }
-        const variations = copy.nodes().length - copy.length
-        page.replaceGame(copy, `Game loaded: ${copy.length} half-moves${variations ? `, ${variations} more in variations` : ""}.`)
-    })
+    $("load-pgn").addEventListener("click", () => loadPgnText(page, $("pgn-input").value))
+}
+
+const halfMoves = (game) => {
+    const variations = game.nodes().length - game.length
+    return `${game.length} half-moves${variations ? `, ${variations} more in variations` : ""}`
+}
+
+// A PGN text of one game or many: the first game read goes on the board,
+// the others into the list of kept games, as many as it has room for; a
+// bad game is named by its number and its first fault, and the others
+// still load.
+async function loadPgnText(page, text) {
+    // The answer comes once the list says how much room it has: no notice
+    // of an earlier action stands in for it meanwhile.
+    page.clearMessage()
+    let read
+    try {
+        read = Game.loadPgnGames(text, { limit: await roomForGames(page) })
+    } catch (e) {
+        page.showMessage(`${e.message}. The game on the board is kept.`, "error")
+        return
+    }
+    const { games, errors, total } = read
+    if (total === 1 && errors.length) {
+        page.showMessage(`${errors[0].message}. The game on the board is kept.`, "error")
+        return
+    }
+    const named = errors.slice(0, 3).map((e) => `game ${e.number}: ${e.message.replace(/^Not a valid PGN: /, "")}`).join("; ")
+    const refused = errors.length ? ` ${errors.length} refused (${named}${errors.length > 3 ? "; …" : ""}).` : ""
+    if (!games.length) {
+        page.showMessage(`No game of the ${total} in the text could be loaded:${refused} The game on the board is kept.`, "error")
+        return
+    }
+    const [first, ...rest] = games
+    if (total === 1) {
+        page.replaceGame(first.game, `Game loaded: ${halfMoves(first.game)}.`)
+        return
+    }
+    const kept = rest.length ? await keepGames(page, rest.map((g) => g.game)) : { added: 0, leftOut: 0 }
+    const leftOut = total - games.length - errors.length + kept.leftOut
+    const full = leftOut ? ` ${leftOut} left out: the list of kept games has no room for them${kept.error ? ` (${kept.error})` : ""}.` : ""
+    page.replaceGame(first.game, `${games.length} of ${total} games loaded: game ${first.number} (${halfMoves(first.game)}) on the board, ${kept.added} more in the list of games.${refused}${full}`)
+}
+
+// How many games a PGN may bring: the list's free room, less one for the
+// game now on the board, which goes into the list; at least the one that
+// goes on the board.
+async function roomForGames(page) {
+    await page.keptReady
+    if (!page.kept) return 1
+    const counted = await page.kept.count()
+    return Math.max(1, (page.kept.limit ?? GAME_LIMIT) - (counted.ok ? counted.count : 0))
 }

@@ -1,15 +1,28 @@
 // The move list: the main line in numbered rows, and under the move where
 // they branch off, each variation as an indented block, with the
 // variations inside it in brackets. Each move is a button that carries its
-// node's id; NAGs show as their signs and comments as text. Written with
-// loops over a stack of our own, so that no nesting overflows the stack.
+// node's id; NAGs show as their signs, each with its meaning as a title,
+// and comments as text. Written with loops over a stack of our own, so that
+// no nesting overflows the stack.
+import { nagGlyph } from "../chess/display.mjs"
+import { MARKS } from "../chess/review.mjs"
 
-const NAG_SIGNS = { 1: "!", 2: "?", 3: "!!", 4: "??", 5: "!?", 6: "?!" }
-// A review's marks, shown as their NAGs' signs.
-const MARK_SIGNS = { inaccuracy: "?!", mistake: "?", blunder: "??" }
+const isMoveNag = (nag) => nag >= 1 && nag <= 6
 
 // A comment's text as shown: its [%eval]/[%clk] commands are for programs.
 const commentText = (comments) => comments.map((c) => c.replace(/\[%[^\]]*\]/g, " ").trim()).filter(Boolean).join(" ")
+
+// A move's glyphs as shown, {nag, sign, meaning}: the user's NAGs, after
+// the review's mark when the user gave the move no judgement of its own
+// (as the PGN is written: pgn.mjs).
+function glyphsOf(node, review) {
+    const glyphs = node.nags.map((nag) => ({ nag, ...nagGlyph(nag) })).filter((g) => g.sign)
+    if (review && node.mark && MARKS[node.mark] && !node.nags.some(isMoveNag)) {
+        const nag = MARKS[node.mark].nag
+        glyphs.unshift({ nag, sign: nagGlyph(nag).sign, meaning: `${nagGlyph(nag).meaning} (the review's ${node.mark})` })
+    }
+    return glyphs
+}
 
 function el(tag, className, text) {
     const node = document.createElement(tag)
@@ -19,8 +32,9 @@ function el(tag, className, text) {
 }
 
 // Draws the game's tree into `list` (an <ol>); returns a map from the ids
-// in the buttons' data-node to the nodes.
-export function renderMoveList(list, game) {
+// in the buttons' data-node to the nodes. `review`: whether a review's
+// marks and its better lines are shown (not during a game in play).
+export function renderMoveList(list, game, { review = true } = {}) {
     list.textContent = ""
     const byId = new Map()
     const [, turn, , , , full] = game.startFen.split(" ")
@@ -34,10 +48,20 @@ export function renderMoveList(list, game) {
         const before = commentText(node.startingComments)
         if (before) parts.push(el("span", "comment", before))
         if (withNumber || isWhite(node)) parts.push(el("span", "num", `${number(node)}${isWhite(node) ? "." : "…"}`))
-        const mark = node.mark ? MARK_SIGNS[node.mark] : ""
-        const btn = el("button", "move", node.move.san + mark + node.nags.map((n) => NAG_SIGNS[n] ?? "").join(""))
+        const btn = el("button", "move", node.move.san)
         btn.type = "button"
-        if (node.mark) {
+        const meanings = []
+        for (const glyph of glyphsOf(node, review)) {
+            const sign = el("span", isMoveNag(glyph.nag) ? "nag" : "nag other", glyph.sign)
+            sign.title = glyph.meaning
+            btn.append(sign)
+            meanings.push(glyph.meaning)
+        }
+        if (meanings.length) {
+            btn.title = meanings.join("; ")
+            btn.setAttribute("aria-label", `${node.move.san}: ${meanings.join("; ")}`)
+        }
+        if (node.mark && review) {
             btn.classList.add(`mark-${node.mark}`)
             btn.dataset.mark = node.mark
         }
@@ -97,8 +121,9 @@ export function renderMoveList(list, game) {
             if (!isWhite(main)) row.append(el("span", "num", `${number(main)}.`), el("span", "move gap", "…"))
         }
         row.append(...moveButton(main, false))
-        if (node.children.length > 1 || commentText(main.comments)) {
-            for (const alternative of node.children.slice(1)) {
+        const alternatives = node.children.slice(1).filter((c) => review || !c.reviewAdded)
+        if (alternatives.length || commentText(main.comments)) {
+            for (const alternative of alternatives) {
                 const box = el("li", "variation")
                 if (alternative.reviewAdded) {
                     box.classList.add("review-line")

@@ -36,6 +36,10 @@ let progressOf = null
 
 const lineUcis = (game) => mainLine(game).slice(1).map((n) => n.move.uci)
 
+// Whether a review's marks, lines and figures are on view: in analysis,
+// and once a game in play has ended; never during a game in play.
+export const reviewShown = (page) => page.settings.mode === "analyse" || !!page.game.result
+
 // Whether the Review button may start one now: in analysis, or once a game
 // in play has ended; never while a review runs.
 export function reviewAllowed(page) {
@@ -185,6 +189,7 @@ function clearProgress() {
 // The better move for the marked move played from the position on view:
 // the line the review added, else the result known for the position.
 function betterMove(page) {
+    if (!reviewShown(page)) return null
     const here = page.game.current
     const next = here.children[0]
     if (!next || !next.mark || !page.game.onMainLine(next)) return null
@@ -210,7 +215,7 @@ export function renderReview(page) {
     $("review").disabled = !reviewAllowed(page)
     $("review-strength").disabled = running
     $("review-cancel").disabled = !running
-    const summary = reviewSummary(page.game)
+    const summary = reviewShown(page) ? reviewSummary(page.game) : null
     $("review-summary").hidden = !summary
     if (summary) {
         for (const side of ["white", "black"]) {

@@ -20,7 +20,7 @@ if (!outDir || !wasmDir) {
     process.exit(2)
 }
 const nodeModules = path.join(web, "node_modules")
-for (const name of ["cm-chessboard", "chessops", "@badrap/result"]) {
+for (const name of ["cm-chessboard", "chessops", "@badrap/result", "idb"]) {
     if (!fs.existsSync(path.join(nodeModules, name, "package.json"))) {
         console.error(`missing ${name}: run npm ci --prefix web`)
         process.exit(1)
@@ -58,15 +58,21 @@ const LIBRARY_TREES = [
     ["chessops/LICENSE.txt", "lib/chessops/LICENSE.txt"],
     ["@badrap/result/dist/mjs/index.mjs", "lib/badrap-result/index.mjs"],
     ["@badrap/result/LICENSE", "lib/badrap-result/LICENSE"],
+    // The kept games' IndexedDB wrapper: its ES module build is one file.
+    ["idb/build/index.js", "lib/idb/index.js"],
+    ["idb/LICENSE", "lib/idb/LICENSE"],
 ]
 
 // Stylesheet sources, source maps and type declarations are not needed by
 // the page.
 const skip = (file) => /\.(scss|map|d\.ts|d\.mts)$/.test(file)
 
-// A build replaces the one before whole: no file of an older layout stays.
-fs.rmSync(outDir, { recursive: true, force: true })
+// A build replaces the one before whole: no file of an older layout stays
+// (the page tests' screenshots do).
 fs.mkdirSync(outDir, { recursive: true })
+for (const entry of fs.readdirSync(outDir)) {
+    if (entry !== "test-shots") fs.rmSync(path.join(outDir, entry), { recursive: true, force: true })
+}
 for (const [src, dst, executable] of FILES) {
     const target = path.join(outDir, dst)
     fs.mkdirSync(path.dirname(target), { recursive: true })

@@ -1,0 +1,300 @@
+// PGN in and out of the chess core, without a browser: every tag kept in
+// its order and written back the same, a text of many games cut into its
+// games, a bad game named by its number and its first bad move, [%clk] as
+// the move's clock, comments set by the page (a "}" and the longest one
+// included), the six move NAGs that exclude each other, the user's NAGs
+// kept apart from a review's marks, and the signs of the NAGs.
+import { test } from "node:test"
+import assert from "node:assert/strict"
+import { Game } from "../../web/chess/game.mjs"
+import { MAX_COMMENT_CHARS, MAX_PGN_CHARS, MAX_PGN_TEXT_CHARS, formatClock } from "../../web/chess/pgn.mjs"
+import { applyReview } from "../../web/chess/review.mjs"
+import { nagGlyph } from "../../web/chess/display.mjs"
+
+const loaded = (text) => {
+    const game = new Game()
+    game.loadPgn(text)
+    return game
+}
+const stored = (game) => Game.fromRecord(JSON.parse(JSON.stringify(game.toRecord())))
+const tagsOf = (pgn) => pgn.slice(0, pgn.indexOf("\n\n") + 1)
+const mainLine = (game) => {
+    const out = []
+    for (let n = game.root; n.children.length; n = n.children[0]) out.push(n.children[0])
+    return out
+}
+
+const TOURNAMENT = [
+    '[Event "Riverside Open"]',
+    '[Site "Riverside"]',
+    '[Date "2024.03.09"]',
+    '[Round "4.2"]',
+    '[White "Lee, Ann"]',
+    '[Black "Okafor, \\"Bo\\" \\\\ Jr"]',
+    '[Result "1-0"]',
+    '[WhiteElo "2145"]',
+    '[BlackElo "2080"]',
+    '[ECO "C65"]',
+    '[Opening "Ruy Lopez: Berlin Defense"]',
+    '[Annotator "Lee"]',
+    '[PlyCount "9"]',
+    '[Termination "normal"]',
+    '[TimeControl "5400+30"]',
+    '[BoardNumber "7"]',
+    '',
+    '1. e4 e5 2. Nf3 Nc6 3. Bb5 Nf6 4. O-O Nxe4 5. Re1 1-0',
+    '',
+].join("\n")
+
+test("tags: every tag kept in its order, written back byte for byte, and stored", () => {
+    const game = loaded(TOURNAMENT)
+    assert.equal(game.pgn(), TOURNAMENT)
+    assert.equal(game.headers.Black, 'Okafor, "Bo" \\ Jr', "the escapes are read")
+    assert.deepEqual(Object.keys(game.headers), ["Event", "Site", "Date", "Round", "White", "Black", "WhiteElo", "BlackElo",
+        "ECO", "Opening", "Annotator", "PlyCount", "Termination", "TimeControl", "BoardNumber"], "Result follows the game's result")
+    const kept = stored(game)
+    assert.equal(kept.pgn(), TOURNAMENT)
+    assert.deepEqual(Object.keys(kept.headers), Object.keys(game.headers))
+    // Read in another order: the roster first, in its order, "?" for what
+    // is missing, then the others as read, then the start position.
+    const fen = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"
+    const scrambled = loaded(`[ECO "A00"]\n[White "Cy"]\n[FEN "${fen}"]\n[SetUp "1"]\n[Event "Blitz"]\n[Opening "none"]\n\n1. e3 *`)
+    assert.equal(tagsOf(scrambled.pgn()), [
+        '[Event "Blitz"]', '[Site "?"]', '[Date "????.??.??"]', '[Round "?"]', '[White "Cy"]', '[Black "?"]', '[Result "*"]',
+        '[ECO "A00"]', '[Opening "none"]', '[SetUp "1"]', `[FEN "${fen}"]`, "",
+    ].join("\n"))
+    assert.equal(stored(scrambled).pgn(), scrambled.pgn(), "a stored loaded game still writes its missing tags as unknown")
+    // A game made on the page gets the page's own, kept through storage.
+    const made = new Game()
+    made.play("e4")
+    made.headers = { White: "You", Black: "Engine", EngineLevel: "1500" }
+    assert.match(made.pgn(), /^\[Event "Casual game"\]\n\[Site "Browser"\]\n\[Date "\d{4}\.\d\d\.\d\d"\]\n\[Round "-"\]\n\[White "You"\]\n\[Black "Engine"\]\n\[Result "\*"\]\n\[EngineLevel "1500"\]\n\n/)
+    assert.equal(stored(made).pgn(), made.pgn())
+    assert.throws(() => Game.fromRecord({ ...made.toRecord(), fromPgn: "yes" }), /origin/)
+})
+
+const ONE = '[Event "One"]\n[Result "1-0"]\n\n1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# 1-0\n'
+const TWO = '[Event "Two"]\n[Result "0-1"]\n\n1. f3 e5 2. g4 Qh4# 0-1\n'
+const THREE = '[Event "Three"]\n[Result "*"]\n\n1. d4 d5 *\n'
+const summary = (read) => ({
+    total: read.total,
+    games: read.games.map(({ number, game }) => [number, game.headers.Event ?? null, mainLine(game).map((n) => n.move.san).join(" "), game.result?.text ?? "*"]),
+    errors: read.errors.map(({ number, message }) => [number, message]),
+})
+const GAMES = [[1, "One", "e4 e5 Qh5 Nc6 Bc4 Nf6 Qxf7#", "1-0"], [2, "Two", "f3 e5 g4 Qh4#", "0-1"], [3, "Three", "d4 d5", "*"]]
+
+test("many games: back to back, with blank lines or none, results between them, one bad among them", () => {
+    const cases = [
+        ["blank lines between", `${ONE}\n${TWO}\n${THREE}`, GAMES],
+        ["back to back", ONE + TWO + THREE, GAMES],
+        ["back to back, no blank line in a game", [ONE, TWO, THREE].map((g) => g.replace("\n\n", "\n")).join(""), GAMES],
+        ["no tags, one line", "1. e4 e5 1-0 1. d4 d5 0-1 { after the result } 1. c4 *",
+            [[1, null, "e4 e5", "1-0"], [2, null, "d4 d5", "0-1"], [3, null, "c4", "*"]]],
+        ["no result before the next game's tags", '[Event "A"]\n1. e4 e5\n[Event "B"]\n1. d4 *', [[1, "A", "e4 e5", "*"], [2, "B", "d4", "*"]]],
+        ["a tags-only game before another", '[Event "Empty"]\n\n[Event "Two"]\n\n1. f3 e5 2. g4 Qh4# 0-1',
+            [[1, "Empty", "", "*"], [2, "Two", "f3 e5 g4 Qh4#", "0-1"]]],
+        ["a tag given twice in one block", '[Event "Empty"]\n[Event "Two"]\n\n1. f3 e5 2. g4 Qh4# 0-1', [[1, "Two", "f3 e5 g4 Qh4#", "0-1"]]],
+        ["comments and blank lines inside a comment", `{ Games of the club }\n\n${ONE.replace("Nc6", "Nc6 { a long\n\n[Event \"not a tag\"]\nnote }")}${TWO}`,
+            [GAMES[0], [2, "Two", "f3 e5 g4 Qh4#", "0-1"]]],
+    ]
+    for (const [what, text, games] of cases) {
+        assert.deepEqual(summary(Game.loadPgnGames(text)), { total: games.length, games, errors: [] }, what)
+    }
+    // The comment after a game's result stays with its last move.
+    const after = Game.loadPgnGames("1. e4 e5 1-0 { after the result } 1. d4 *").games[0].game
+    assert.deepEqual(mainLine(after)[1].comments, ["after the result"])
+    // A bad game is named by its number and its first bad move; the others load.
+    const bad = Game.loadPgnGames(`${ONE}\n[Event "Bad"]\n\n1. e4 e5 2. Qxq7 Nc6 3. Nf3 *\n\n${TWO}${"1. e4 {" + "x".repeat(MAX_PGN_CHARS) + "} *"}\n${THREE}`)
+    assert.deepEqual(summary(bad), {
+        total: 5,
+        games: [GAMES[0], [3, "Two", "f3 e5 g4 Qh4#", "0-1"], [5, "Three", "d4 d5", "*"]],
+        errors: [[2, "Not a valid PGN: 2. Qxq7 is not a move"], [4, "Not a valid PGN: the game is too long (500,011 characters; at most 500,000)"]],
+    })
+    // loadPgn reads the first game of such a text, and nothing of the next.
+    const first = loaded(ONE + TWO)
+    assert.deepEqual([first.headers.Event, first.result.text, mainLine(first).length], ["One", "1-0", 7])
+})
+
+test("many games: a limit on the games made, the games still counted, and a bound on the text", () => {
+    const text = Array.from({ length: 7 }, (_, i) => `[Event "G${i + 1}"]\n\n1. e4 e5 *\n`).join("\n")
+    const read = Game.loadPgnGames(text, { limit: 3 })
+    assert.deepEqual([read.total, read.games.map((g) => [g.number, g.game.headers.Event]), read.errors], [7, [[1, "G1"], [2, "G2"], [3, "G3"]], []])
+    // A game that fails does not take a place.
+    const failing = Game.loadPgnGames(`1. Kxe8 *\n\n${text}`, { limit: 2 })
+    assert.deepEqual([failing.total, failing.games.map((g) => g.number), failing.errors.map((e) => e.number)], [8, [2, 3], [1]])
+    assert.equal(MAX_PGN_TEXT_CHARS, 20000000)
+    const game = "1. e4 e5 *\n\n"
+    const atBound = game.repeat(Math.floor(MAX_PGN_TEXT_CHARS / game.length))
+    assert.equal(Game.loadPgnGames(atBound, { limit: 1 }).total, Math.floor(MAX_PGN_TEXT_CHARS / game.length))
+    assert.throws(() => Game.loadPgnGames(atBound + " ".repeat(MAX_PGN_TEXT_CHARS - atBound.length + 1)), /the text is too long \(20,000,001 characters; at most 20,000,000\)/)
+    assert.throws(() => Game.loadPgnGames(" \n "), /empty/)
+})
+
+test("a bad PGN's message names the first thing wrong in it", () => {
+    const blackToMove = '[SetUp "1"]\n[FEN "6k1/8/8/8/8/8/R7/1R4K1 b - - 0 30"]\n\n'
+    const cases = [
+        // [PGN, the message]
+        ["1. e4 e5 2. Qxq7 Nc6 3. Nf3 *", "2. Qxq7 is not a move"],
+        ["1. e4 e5 2. Nf3 Qxq7 3. Bb5 a6 *", "2… Qxq7 is not a move"],
+        ["1. e4 e5 (1... c5 2. Nxz9 d6) 2. Nf3 *", "2. Nxz9 is not a move"],
+        ["1. e4 e5 2. nf3 Nc6 *", "2. nf3 is not a move"],
+        ["1. e4 e5 2.Nf3xx Nc6 *", "2. Nf3xx is not a move"],
+        ["1. e4 e5 2. ♘f3 Nc6 *", "2. ♘f3 is not a move"],
+        ["1. e4 e5 2. Kxe8 Qxq7 *", "2. Kxe8 is not a legal move there"],
+        ["1. e4 (1. d4 Kxe8) Qxq7 *", "1… Kxe8 is not a legal move there"],
+        ["1. e4 (1. d4 d5 2. Qxd8) (1. c4 c5 2. Kxe8) *", "2. Qxd8 is not a legal move there"],
+        ["1. e4 Qxq7 2. Kxe8 *", "1… Qxq7 is not a move"],
+        ["Qxq7 1. e4 *", "1. Qxq7 is not a move"],
+        [`${blackToMove}30... Kf8 31. Rb8+ Ke7 32. Rxq8 *`, "32. Rxq8 is not a move"],
+        [`${blackToMove}30... Kf8 31. Rb8+ Ke7 32. Ra7+ Kd6 33. Rbb9 *`, "33. Rbb9 is not a move"],
+        [`${blackToMove}30... Kf7 31. Rb8 Kf6 32. Rb8 *`, "32. Rb8 is not a legal move there"],
+    ]
+    for (const [pgn, message] of cases) {
+        assert.throws(() => loaded(pgn), (e) => e.message === `Not a valid PGN: ${message}`, pgn)
+        assert.deepEqual(Game.loadPgnGames(`1. d4 *\n\n${pgn}`).errors, [{ number: 2, message: `Not a valid PGN: ${message}` }], pgn)
+    }
+    // What chessops leaves out and may: move numbers, e.p., signs.
+    const game = loaded("1.e4 e5 2. Nf3 +/= Nc6 3. Bb5 ± a6 4. Bxc6 dxc6 5. d4 exd4 6. e5 f5 7. exf6 e.p. N Qxf6 ½-½")
+    assert.equal(mainLine(game).length, 14)
+})
+
+test("[%clk]: read into the move's clock, taken out of its comment, written back", () => {
+    const game = loaded("1. e4 { [%clk 0:03:00] } 1... e5 { [%clk 0:02:59.9] } 2. Nf3 { [%eval 0.2] [%clk 1:00:05] } { good } 2... Nc6 { [%clk 0:75:00] } *")
+    assert.deepEqual(mainLine(game).map((n) => [n.clock, n.comments]), [
+        [180000, []], [179900, []], [3605000, ["good"]], [null, ["[%clk 0:75:00]"]],
+    ])
+    const out = game.pgn()
+    assert.match(out, /1\. e4 \{ \[%clk 0:03:00\] \} e5 \{ \[%clk 0:02:59\.9\] \} 2\. Nf3 \{ \[%eval 0\.20\] \} \{ \[%clk 1:00:05\] \} \{ good \} Nc6 \{ \[%clk 0:75:00\] \}/)
+    assert.equal(loaded(out).pgn(), out)
+    assert.equal(stored(game).pgn(), out)
+    assert.deepEqual(mainLine(stored(game)).map((n) => n.clock), [180000, 179900, 3605000, null])
+    // The page's own clocks, in milliseconds.
+    const cases = [[0, "0:00:00"], [999, "0:00:00.9"], [61234, "0:01:01.2"], [60000, "0:01:00"], [3599999, "0:59:59.9"], [36000000, "10:00:00"], [-5, "0:00:00"]]
+    for (const [ms, text] of cases) assert.equal(formatClock(ms), text, String(ms))
+    const played = new Game()
+    played.play("d4")
+    played.mainEnd().clock = 61234
+    assert.match(played.pgn(), /1\. d4 \{ \[%clk 0:01:01\.2\] \}/)
+    // A record stored when [%clk] stayed in the comments.
+    const old = { startFen: played.startFen, nodes: [{ p: -1, uci: "d2d4", c: ["[%clk 0:03:00] kept"] }], current: 0 }
+    assert.deepEqual([Game.fromRecord(old).mainEnd().clock, Game.fromRecord(old).mainEnd().comments], [180000, ["kept"]])
+    assert.throws(() => Game.fromRecord({ ...old, nodes: [{ ...old.nodes[0], t: -1 }] }), /moves are not moves/)
+})
+
+test("comments set by the page: a } in them and the longest one go out and come back", () => {
+    const game = loaded("1. e4 { old } { older } e5 2. Nf3 *")
+    const [e4, e5] = mainLine(game)
+    const text = "a } b {c} }} and\n[Event \"x\"]\n\nmore ｝"
+    assert.deepEqual(game.setComment(e4, text), { ok: true })
+    assert.deepEqual(e4.comments, [text])
+    assert.deepEqual(game.setComment(game.root, "before } all"), { ok: true })
+    const back = loaded(game.pgn())
+    assert.deepEqual([mainLine(back)[0].comments, back.comments], [["a } b {c} }} and\n[Event \"x\"]\n\nmore }"], ["before } all"]])
+    assert.equal(back.pgn(), game.pgn())
+    assert.equal(Game.loadPgnGames(game.pgn()).total, 1)
+    // Blank text takes the comment away.
+    assert.deepEqual(game.setComment(e4, "  \n "), { ok: true })
+    assert.deepEqual(e4.comments, [])
+    // The longest comment; one more character is refused and changes nothing.
+    const longest = "}".repeat(MAX_COMMENT_CHARS)
+    assert.deepEqual(game.setComment(e5, longest), { ok: true })
+    assert.equal(loaded(game.pgn()).nodes()[1].comments[0], longest)
+    const refused = game.setComment(e4, "x".repeat(MAX_COMMENT_CHARS + 1))
+    assert.equal(refused.ok, false)
+    assert.match(refused.error, /too long \(100,001 characters; at most 100,000\)/)
+    assert.deepEqual(e4.comments, [])
+    // Comments that would make the game too long to load back are refused.
+    const long = new Game()
+    for (const san of ["e4", "e5", "Nf3", "Nc6", "Bb5", "a6"]) long.play(san)
+    const results = mainLine(long).map((n) => long.setComment(n, "y".repeat(MAX_COMMENT_CHARS)).ok)
+    assert.deepEqual(results, [true, true, true, true, false, false])
+    assert.equal(loaded(long.pgn()).nodes().filter((n) => n.comments.length).length, 4)
+})
+
+test("move NAGs: one of the six at a time, the others kept, none on the start", () => {
+    const game = loaded("1. e4 $14 $2 $36 *")
+    const e4 = mainLine(game)[0]
+    const steps = [
+        // [NAG toggled, whether it is taken, the NAGs after]
+        [1, true, [1, 14, 36]],
+        [1, true, [14, 36]],
+        [4, true, [4, 14, 36]],
+        [6, true, [6, 14, 36]],
+        [16, false, [6, 14, 36]],
+        [0, false, [6, 14, 36]],
+        [6, true, [14, 36]],
+    ]
+    for (const [nag, taken, after] of steps) {
+        assert.equal(game.toggleNag(e4, nag), taken, `$${nag}`)
+        assert.deepEqual(e4.nags, after, `after $${nag}`)
+    }
+    game.toggleNag(e4, 3)
+    assert.equal(game.toggleNag(game.root, 1), false)
+    assert.match(game.pgn(), /1\. e4 \$3 \$14 \$36 \*/)
+    assert.deepEqual(stored(game).mainEnd().nags, [3, 14, 36])
+})
+
+// White leaves its queen en prise (3. d3??); one result per position.
+const QUEEN = "1. e4 e5 2. Qh5 Nf6 3. d3 Nxh5 *"
+const queenResults = () => [
+    { score: { cp: 15 }, best: "e2e4", pv: ["e2e4"] }, { score: { cp: 30 }, best: "e7e5", pv: ["e7e5"] },
+    { score: { cp: 25 }, best: "g1f3", pv: ["g1f3"] }, { score: { cp: 0 }, best: "b8c6", pv: ["b8c6"] },
+    { score: { cp: 20 }, best: "h5e5", pv: ["h5e5", "f8e7"] }, { score: { cp: -900 }, best: "f6h5", pv: ["f6h5"] },
+    { score: { cp: -880 }, best: "g1f3", pv: ["g1f3"] },
+]
+
+test("the user's NAGs and a review's marks: written apart, read back apart, kept through a new review", () => {
+    const game = loaded(QUEEN)
+    applyReview(game, queenResults())
+    const line = mainLine(game)
+    const d3 = line[4]
+    assert.equal(d3.mark, "blunder")
+    assert.match(game.pgn(), /3\. d3 \$4 \{/, "a move with only the review's mark writes the mark's NAG")
+    game.toggleNag(d3, 5)
+    game.toggleNag(line[1], 1)
+    game.setComment(line[1], "solid")
+    // The user's comment inside the review's better line keeps that line.
+    const better = d3.parent.children[1]
+    assert.equal(better.reviewAdded, true)
+    game.setComment(better.children[0], "the point")
+    const out = game.pgn()
+    assert.match(out, /3\. d3 \$5 \{ \[%eval -9\.00\] \}/, "the user's move NAG only")
+    assert.match(out, / e5 \$1 \{ \[%eval 0\.25\] \} \{ solid \}/)
+    const back = loaded(out)
+    const backLine = mainLine(back)
+    assert.deepEqual(backLine.map((n) => [n.mark, n.nags]), [[null, []], [null, [1]], [null, []], [null, []], ["blunder", [5]], [null, []]])
+    // Only the review's mark, written as its NAG, comes back as the mark.
+    const markOnly = loaded(loaded(QUEEN).pgn())
+    applyReview(markOnly, queenResults())
+    const again = loaded(markOnly.pgn())
+    assert.deepEqual([mainLine(again)[4].mark, mainLine(again)[4].nags], ["blunder", []])
+    // A new review leaves the user's NAGs and comments where they were.
+    applyReview(game, queenResults())
+    assert.deepEqual([line[1].nags, line[1].comments, d3.nags, d3.mark], [[1], ["solid"], [5], "blunder"])
+    assert.deepEqual(better.children[0].comments, ["the point"])
+    assert.ok(d3.parent.children.includes(better))
+})
+
+test("NAG signs: the six move signs, the usual symbols, a word or the number otherwise, each with its meaning", () => {
+    const cases = [
+        [1, "!", "good move"], [2, "?", "poor move"], [3, "!!", "very good move"], [4, "??", "very poor move"],
+        [5, "!?", "interesting move"], [6, "?!", "questionable move"], [7, "□", "forced move"],
+        [10, "=", "drawish position"], [13, "∞", "unclear position"],
+        [14, "⩲", "White has a slight advantage"], [15, "⩱", "Black has a slight advantage"],
+        [16, "±", "White has a moderate advantage"], [17, "∓", "Black has a moderate advantage"],
+        [18, "+−", "White has a decisive advantage"], [19, "−+", "Black has a decisive advantage"],
+        [22, "⨀", "White is in zugzwang"], [23, "⨀", "Black is in zugzwang"],
+        [32, "⟳", "White has a moderate lead in development"], [33, "⟳", "Black has a moderate lead in development"],
+        [36, "↑", "White has the initiative"], [37, "↑", "Black has the initiative"],
+        [40, "→", "White has the attack"], [41, "→", "Black has the attack"],
+        [132, "⇆", "White has moderate counterplay"], [133, "⇆", "Black has moderate counterplay"],
+        [138, "⊕", "White has severe time pressure"], [139, "⊕", "Black has severe time pressure"],
+        [140, "∆", "with the idea"], [146, "N", "novelty"], [108, "opening −", "White played the opening poorly"],
+        [200, "$200", "annotation $200"],
+    ]
+    for (const [nag, sign, meaning] of cases) assert.deepEqual(nagGlyph(nag), { sign, meaning }, `$${nag}`)
+    for (let nag = 1; nag <= 255; nag++) {
+        const { sign, meaning } = nagGlyph(nag)
+        assert.ok(sign && sign.length <= 14 && meaning, `$${nag}: ${sign} ${meaning}`)
+    }
+})
