@@ -4,6 +4,7 @@
 // of a real PGN back out, and the user's own comments and NAGs.
 import { test } from "node:test"
 import assert from "node:assert/strict"
+import { pageBrowser } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
 import { clickMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
 
@@ -147,7 +148,7 @@ test("the user's comments and NAGs: typed, shown, stored, exported and loaded ba
 
 // Two tabs share one storage: Firefox's driver here gives each page a
 // storage of its own, so this runs in Chromium only.
-test("two tabs: the one last used keeps the board, the other's game goes to the list", { skip: helpers.pageBrowser === "firefox" }, async () => {
+test("two tabs: the one last used keeps the board, the other's game goes to the list", { skip: pageBrowser === "firefox" }, async () => {
     const context = await suite.browser.newContext({ viewport: { width: 1280, height: 900 } })
     const problems = []
     const open = async () => {

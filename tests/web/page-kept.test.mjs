@@ -272,7 +272,7 @@ test("in play a move at an earlier position is refused and cuts nothing; the eng
     await dragMove(page, "a7", "a8")
     await page.waitForSelector("#message:not([hidden])")
     assert.match(await page.textContent("#message"), /last position/)
-    assert.equal(await page.locator("#board .promotion-dialog-button-group").count(), 0, "no promotion dialog opens")
+    assert.equal(await page.evaluate(() => document.querySelectorAll("#board .promotion-dialog-button-group").length), 0, "no promotion dialog opens")
     await page.keyboard.press("End")
     assert.deepEqual((await gameState(page)).moves, before.moves)
     assert.deepEqual(problems, [])

@@ -19,6 +19,7 @@ import { BUILD_ID } from "./build-id.mjs"
 import { dropTask, taskOf } from "./engine-task.mjs"
 import { isWorthKeeping, newGameId } from "../chess/games.mjs"
 import { keepGame, openKept, renderGames, wireKept } from "./kept.mjs"
+import { renderAnnotation, wireAnnotation } from "./annotate.mjs"
 import { DEFAULT_STRENGTH, cancelReview, nextMarkNode, renderReview, reviewArrows, reviewShown, startReview } from "./review-run.mjs"
 
 const $ = (id) => document.getElementById(id)
@@ -287,65 +288,9 @@ page.render = (animate = false) => {
     $("turn").textContent = game.result ? "Game over" : `${game.turn() === "w" ? "White" : "Black"} to move`
     renderClocks(page)
     renderReview(page)
-    renderAnnotation()
+    renderAnnotation(page)
     if (!taskOf(page, "analysis")) showArrows(page.board, page.reviewArrows())
 }
-
-// ---- the user's annotations ----
-// The six move NAGs and the comment of the move on view (on the start
-// position: the game's comment before its first move; no NAG there).
-const MOVE_NAGS = [1, 2, 3, 4, 5, 6]
-
-function renderAnnotation() {
-    const node = page.game.current
-    const atStart = !node.parent
-    const busy = !!taskOf(page, "review")
-    for (const nag of MOVE_NAGS) {
-        const button = $(`nag-${nag}`)
-        button.disabled = atStart || busy
-        button.setAttribute("aria-pressed", String(!atStart && node.nags.includes(nag)))
-    }
-    const box = $("comment")
-    box.disabled = busy
-    // What the user is typing stays until it is kept (on change).
-    if (document.activeElement !== box || box.dataset.node !== String(node.id)) {
-        box.value = (atStart ? page.game.comments : node.comments).join("\n")
-        box.dataset.node = String(node.id)
-    }
-}
-
-for (const nag of MOVE_NAGS) {
-    $(`nag-${nag}`).addEventListener("click", () => {
-        if (page.game.toggleNag(page.game.current, nag)) page.changed()
-    })
-}
-
-// The comment is kept as it is typed (a moment after the last key) and on
-// change: so the move list is already drawn with it when the user leaves
-// the box, and a click on another move there is not lost to a redraw.
-let commentTimer = null
-function keepComment() {
-    clearTimeout(commentTimer)
-    const box = $("comment")
-    const { game } = page
-    const target = box.dataset.node === String(game.root.id) ? game.root
-        : game.current.id === Number(box.dataset.node) ? game.current
-            : game.nodes().find((n) => String(n.id) === box.dataset.node)
-    if (!target) return
-    const now = (target === game.root ? game.comments : target.comments).join("\n")
-    if (box.value === now || (!box.value.trim() && !now)) return
-    const done = game.setComment(target, box.value)
-    if (!done.ok) {
-        page.showMessage(`${done.error}. The comment was not kept.`, "error")
-        box.dataset.node = "" // drawn again from the move's own comment
-    }
-    page.changed()
-}
-$("comment").addEventListener("input", () => {
-    clearTimeout(commentTimer)
-    commentTimer = setTimeout(keepComment, 300)
-})
-$("comment").addEventListener("change", keepComment)
 
 // The one path of every change to the game, its view or its clocks: the
 // screen drawn again and the state stored (page.save: at most once a
@@ -707,6 +652,7 @@ $("uci-log").addEventListener("toggle", () => {
 
 wireFiles(page)
 wireKept(page, openEntry)
+wireAnnotation(page)
 
 // Another tab of the page wrote its game over this one's: this tab's game
 // goes to the list, and the notice says so once.
