@@ -5,7 +5,7 @@
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import * as helpers from "./page-helpers.mjs"
-import { clickMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
+import { analyseMoves, clickMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
 
 const suite = helpers.pageSuite()
 const { openPage } = suite
@@ -68,11 +68,7 @@ test("a finished game taken back goes to analysis with a notice, and analysis sh
 
 test("Right after stepping back out of a variation goes back along it", async () => {
     const { page, problems } = await openPage()
-    await page.click("#mode-analyse")
-    await clickMove(page, "e2", "e4")
-    await waitForPlies(page, 1)
-    await clickMove(page, "e7", "e5")
-    await waitForPlies(page, 2)
+    await analyseMoves(page, [["e2", "e4"], ["e7", "e5"]])
     await page.click('#moves button.move[data-uci="e2e4"]')
     await clickMove(page, "c7", "c5")
     await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.dataset.uci === "c7c5")

@@ -6,7 +6,7 @@ import { test } from "node:test"
 import assert from "node:assert/strict"
 import { pageBrowser } from "./harness.mjs"
 import * as helpers from "./page-helpers.mjs"
-import { clickMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
+import { analyseMoves, clickMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
 
 const suite = helpers.pageSuite()
 const { openPage } = suite
@@ -107,11 +107,7 @@ test("a PGN of many games: the first on the board, the others kept, a bad one na
 
 test("the user's comments and NAGs: typed, shown, stored, exported and loaded back", async () => {
     const { page, problems } = await openPage()
-    await page.click("#mode-analyse")
-    await clickMove(page, "e2", "e4")
-    await waitForPlies(page, 1)
-    await clickMove(page, "e7", "e5")
-    await waitForPlies(page, 2)
+    await analyseMoves(page, [["e2", "e4"], ["e7", "e5"]])
     await page.click('#moves button.move[data-uci="e2e4"]')
     await page.click("#nag-1")
     await page.waitForFunction(() => document.getElementById("nag-1").getAttribute("aria-pressed") === "true")

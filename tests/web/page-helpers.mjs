@@ -206,3 +206,12 @@ export async function loadFen(page, fen) {
     await page.click("#load-fen")
 }
 
+// Analysis, with moves made on the board one after another, each waited
+// for in the move list ([from, to] pairs).
+export async function analyseMoves(page, moves) {
+    await page.click("#mode-analyse")
+    for (const [i, [from, to]] of moves.entries()) {
+        await clickMove(page, from, to)
+        await waitForPlies(page, i + 1)
+    }
+}
