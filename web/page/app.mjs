@@ -371,9 +371,15 @@ enableInput(page.board, {
 })
 
 // ---- navigation ----
+// In play the line on view is the game's main line, the one played on:
+// its variations (from analysis) are looked at in analysis.
 function goToNode(node) {
     const before = page.game.current
     if (!node || node === before) return
+    if (page.settings.mode === "play" && !page.game.onMainLine(node)) {
+        page.showMessage("In play the game's own moves are on view: analyse to look at its variations.")
+        return
+    }
     page.game.goToNode(node)
     page.changed({ animate: node.parent === before || before.parent === node })
     if (page.settings.mode === "analyse") startAnalysis(page)
@@ -468,6 +474,7 @@ page.replaceGame = (next, text, { id = newGameId(), clocks = null, mode = null, 
         page.settings.mode = mode
         showMode()
     }
+    if (page.settings.mode === "play" && !next.onMainLine(next.current)) next.goToNode(next.mainEnd())
     if (clocks) page.clocks = clocksFromRecord(clocks)
     else page.clocks.reset(timeControl(page))
     if (page.settings.mode === "analyse") page.clocks.pause(next.turn(next.length))
@@ -681,6 +688,7 @@ function chargeTimeAway() {
 }
 
 // ---- start ----
+if (page.settings.mode === "play" && !page.game.onMainLine(page.game.current)) page.game.goToNode(page.game.mainEnd())
 const awayNotice = restored.state ? chargeTimeAway() : null
 showMode()
 setOrientation(page.board, page.settings.orientation)

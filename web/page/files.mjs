@@ -52,17 +52,14 @@ const halfMoves = (game) => {
     return `${game.length} half-moves${variations ? `, ${variations} more in variations` : ""}`
 }
 
-// A PGN text of one game or many: the first game read goes on the board,
-// the others into the list of kept games, as many as it has room for; a
-// bad game is named by its number and its first fault, and the others
-// still load.
-async function loadPgnText(page, text) {
-    // The answer comes once the list says how much room it has: no notice
-    // of an earlier action stands in for it meanwhile.
-    page.clearMessage()
+// A PGN text of one game or many: the first game read goes on the board
+// at once, the others into the list of kept games, as many as it has room
+// for; a bad game is named by its number and its first fault, and the
+// others still load.
+function loadPgnText(page, text) {
     let read
     try {
-        read = Game.loadPgnGames(text, { limit: await roomForGames(page) })
+        read = Game.loadPgnGames(text, { limit: roomForGames(page) })
     } catch (e) {
         page.showMessage(`${e.message}. The game on the board is kept.`, "error")
         return
@@ -83,18 +80,17 @@ async function loadPgnText(page, text) {
         page.replaceGame(first.game, `Game loaded: ${halfMoves(first.game)}.`)
         return
     }
-    const kept = rest.length ? await keepGames(page, rest.map((g) => g.game)) : { added: 0, leftOut: 0 }
-    const leftOut = total - games.length - errors.length + kept.leftOut
-    const full = leftOut ? ` ${leftOut} left out: the list of kept games has no room for them${kept.error ? ` (${kept.error})` : ""}.` : ""
-    page.replaceGame(first.game, `${games.length} of ${total} games loaded: game ${first.number} (${halfMoves(first.game)}) on the board, ${kept.added} more in the list of games.${refused}${full}`)
+    const leftOut = total - games.length - errors.length
+    const full = leftOut ? ` ${leftOut} left out: the list of kept games has no room for them.` : ""
+    page.replaceGame(first.game, `${games.length} of ${total} games loaded: game ${first.number} (${halfMoves(first.game)}) on the board, ${rest.length} more in the list of games.${refused}${full}`)
+    if (!rest.length) return
+    keepGames(page, rest.map((g) => g.game)).then((kept) => {
+        if (kept.leftOut) page.showMessage(`${kept.leftOut} of the games loaded could not be kept: ${kept.error}`, "error")
+    })
 }
 
-// How many games a PGN may bring: the list's free room, less one for the
-// game now on the board, which goes into the list; at least the one that
-// goes on the board.
-async function roomForGames(page) {
-    await page.keptReady
-    if (!page.kept) return 1
-    const counted = await page.kept.count()
-    return Math.max(1, (page.kept.limit ?? GAME_LIMIT) - (counted.ok ? counted.count : 0))
+// How many games a PGN may bring: the list's free room as last counted,
+// and at least the one that goes on the board.
+function roomForGames(page) {
+    return Math.max(1, (page.kept?.limit ?? GAME_LIMIT) - (page.keptCount ?? 0))
 }

@@ -52,6 +52,8 @@ function entryText({ summary }) {
 export async function renderGames(page) {
     if (!page.kept) return
     const listed = await page.kept.list()
+    // What the list holds, unreadable entries included (they take room).
+    if (listed.ok) page.keptCount = listed.entries.length + listed.skipped
     const box = $("games")
     box.textContent = ""
     if (!listed.ok) {
