@@ -103,3 +103,23 @@ test("two engines play at a pace a person can follow", async () => {
     assert.deepEqual(problems, [])
     await page.close()
 })
+
+test("in play the game's own line stays on view: a variation from analysis is looked at in analysis", async () => {
+    const { page, problems } = await openPage()
+    await analyseMoves(page, [["e2", "e4"], ["e7", "e5"]])
+    await page.click('#moves button.move[data-uci="e2e4"]')
+    await clickMove(page, "c7", "c5")
+    await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.dataset.uci === "c7c5")
+    await page.click("#mode-play")
+    await page.waitForFunction(() => document.querySelector("#moves button.move.current")?.dataset.uci === "e7e5")
+    await page.click('#moves button.move[data-uci="c7c5"]')
+    await page.waitForFunction(() => /analyse to look at its variations/.test(document.getElementById("message").textContent))
+    assert.equal(await page.evaluate(() => document.querySelector("#moves button.move.current")?.dataset.uci), "e7e5")
+    // The game goes on from its own last move.
+    await clickMove(page, "g1", "f3")
+    await waitForPlies(page, 5)
+    const main = await page.$$eval("#moves li.row button.move[data-uci]", (bs) => bs.map((b) => b.dataset.uci))
+    assert.deepEqual(main.slice(0, 3), ["e2e4", "e7e5", "g1f3"])
+    assert.deepEqual(problems, [])
+    await page.close()
+})
