@@ -533,22 +533,27 @@ $("takeback").addEventListener("click", () => {
         // Back to the last position where it is the user's turn.
         count = engineMovesFor(page, game.turn(game.length)) ? 1 : 2
     }
-    // In analysis the move taken back may be the only copy of a line:
-    // the notice offers it back.
-    const kept = play ? null : game.toRecord()
+    // The move taken back may be the only copy of a line (in analysis), or
+    // hold variations made in analysis (in play): the notice offers them
+    // back.
+    const kept = game.toRecord()
+    const before = game.nodes().length
     const thinking = game.turn(game.length)
     dropSearches()
     game.undo(count)
+    const lostVariations = before - game.nodes().length > count
     // The time used stays used: the clocks run on from what they show.
     if (play && timeControl(page).kind === "clock") page.clocks.takeBack(thinking, game.length === 0)
     clearInfo(page)
     page.changed({ moves: true })
     resumeSearch()
-    if (kept) {
-        const text = finished ? "The game is over, so it went to analysis to take the move back; nothing resumes its clocks." : "Move taken back."
+    if (!play || lostVariations) {
+        const text = finished ? "The game is over, so it went to analysis to take the move back; nothing resumes its clocks."
+            : play ? "Moves taken back, with the variations that followed them." : "Move taken back."
         page.offerUndo(text, () => {
             dropSearches()
             page.game = Game.fromRecord(kept)
+            if (page.settings.mode === "play") page.game.goToNode(page.game.mainEnd())
             clearInfo(page)
             page.changed({ moves: true })
             resumeSearch()
