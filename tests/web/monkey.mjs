@@ -696,7 +696,11 @@ async function takeBack(m) {
     const same = (p) => tree.nodes.has(p) && tree.nodes.get(p).id === was.nodes.get(p).id
     const gone = [...pathsOf(was)].filter((p) => !same(p))
     const added = [...pathsOf(tree)].filter((p) => !was.nodes.has(p) || was.nodes.get(p).id !== tree.nodes.get(p).id)
-    const k = gone.length
+    // Moves off the line on view are not Take back's to remove, but in
+    // play the variations that follow the moves taken back go with them,
+    // offered back with an Undo.
+    const offLine = gone.filter((p) => !was.line.some((n) => n.path === p))
+    const k = gone.length - offLine.length
     const last = was.line.slice(-k).map((n) => n.path)
     // A finished game in play goes to analysis to take the move back.
     const analysed = before.mode === "analyse" || !!before.result
@@ -707,15 +711,16 @@ async function takeBack(m) {
     // In play the engine may answer at once where it is to move again.
     const answered = !analysed && added.length === 1 && added[0].split(" ").length === was.line.length - 1 - k + 1
     const ok = (k === 1 || (k === 2 && !analysed) || raced) && (added.length === 0 || answered)
-        && gone.sort().join("|") === last.sort().join("|")
-    // Moves off the line on view are not Take back's to remove.
-    const offLine = gone.filter((p) => !was.line.some((n) => n.path === p))
-    if (offLine.length) fault("take-back-variations", `in ${analysed ? "analysis" : "play"} Take back of the line "${was.line.at(-1).path}" also took away the moves off it ${offLine.slice(0, 4).join(", ")}${offLine.length > 4 ? ` and ${offLine.length - 4} more` : ""}`)
+        && gone.filter((p) => !offLine.includes(p)).sort().join("|") === last.sort().join("|")
+    const offeredBack = !analysed && !!s.undo
+    if (offLine.length && !offeredBack) fault("take-back-variations", `in ${analysed ? "analysis" : "play"} Take back of the line "${was.line.at(-1).path}" also took away the moves off it ${offLine.slice(0, 4).join(", ")}${offLine.length > 4 ? ` and ${offLine.length - 4} more` : ""}`)
     if (!ok) fault("take-back", `in ${analysed ? "analysis" : "play"} Take back on the line "${was.line.at(-1).path}" took away ${gone.join(", ") || "nothing"}${added.length ? ` and added ${added.join(", ")}` : ""} (colour ${before.settings.colour}, engine ${before.engine}, after it "${treeText(s.tokens)}")`)
     if (analysed) {
         const end = was.line.at(-1)
         if (tree.current.path !== end.parent.path) fault("take-back", `in analysis Take back shows "${tree.current.path}", not "${end.parent.path}"`)
         if (!s.undo) fault("undo-offered", "a move taken back in analysis is not offered back")
+    }
+    if (analysed || (offLine.length && offeredBack)) {
         offerUndo(m, { kind: "take-back", text: treeText(before.tokens), current: was.current.path, startFen: m.startFen }, s)
     }
     return `${k} moves`

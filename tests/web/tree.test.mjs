@@ -171,3 +171,15 @@ test("the end by the rules: mate, stalemate, repetition along the line, the fift
         assert.equal(game.ruleResult()?.reason ?? null, reason, fen)
     }
 })
+
+test("a take-back in play ends the game where it went back to: the variations from there go too", () => {
+    const game = new Game()
+    game.loadPgn("1. e4 e5 2. Nf3 (2. Nc3 Nf6) 2... Nc6 *")
+    game.undo(2)
+    assert.deepEqual(game.moves.map((m) => m.san), ["e4", "e5", "Nc3", "Nf6"], "in analysis the variation becomes the line")
+    const play = new Game()
+    play.loadPgn("1. e4 e5 2. Nf3 (2. Nc3 Nf6) 2... Nc6 *")
+    play.undo(2, { toEnd: true })
+    assert.deepEqual(play.moves.map((m) => m.san), ["e4", "e5"])
+    assert.equal(play.current, play.mainEnd())
+})

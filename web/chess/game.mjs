@@ -291,14 +291,18 @@ export class Game {
         return first
     }
 
-    // Take back in play mode: removes the last `count` moves of the line.
-    undo(count) {
+    // Take back: removes the last `count` moves of the line on view.
+    // `toEnd` (play): the position reached becomes the game's last, so the
+    // other moves from it (variations made in analysis), which would
+    // otherwise become the main line, go too.
+    undo(count, { toEnd = false } = {}) {
         let end = this.line[this.line.length - 1]
         for (let i = 0; i < count && end.parent; i++) {
             const parent = end.parent
             parent.children.splice(parent.children.indexOf(end), 1)
             end = parent
         }
+        if (toEnd) end.children.length = 0
         this.goToNode(end)
         this.result = null
     }

@@ -540,7 +540,7 @@ $("takeback").addEventListener("click", () => {
     const before = game.nodes().length
     const thinking = game.turn(game.length)
     dropSearches()
-    game.undo(count)
+    game.undo(count, { toEnd: play })
     const lostVariations = before - game.nodes().length > count
     // The time used stays used: the clocks run on from what they show.
     if (play && timeControl(page).kind === "clock") page.clocks.takeBack(thinking, game.length === 0)
