@@ -313,6 +313,23 @@ TEST(Strength, ASeedReplaysAGameAndOtherSeedsPlayOthers) {
   EXPECT_GE(others.size(), 3u);  // a repeat among four games would be rare; two are rarer still
 }
 
+// With fewer legal moves than the lines a level chooses among, it still
+// chooses: here two king moves of nearly the same worth.
+TEST(Strength, ChoosesAlsoAmongFewerMovesThanItsLines) {
+  Engine_Process engine;
+  engine.Handshake();
+  engine.Send_Line("setoption name UCI_LimitStrength value true");
+  engine.Send_Line("setoption name UCI_Elo value 900");
+  std::set<std::string> played;
+  for (int seed = 1; seed <= 20; ++seed) {
+    engine.Send_Line("setoption name Seed value " + std::to_string(seed));
+    engine.Send_Line("position fen 7k/8/8/8/8/8/8/K6r w - - 0 1");
+    engine.Send_Line("go depth 50");
+    played.insert(Read_Search(engine).bestmove);
+  }
+  EXPECT_EQ(played, (std::set<std::string>{"bestmove a1a2", "bestmove a1b2"}));
+}
+
 // Under the strength limit with several lines shown, the line of the move
 // played is the last one printed, numbered 1 (a GUI shows line 1 as the
 // engine's choice), also when the draw chose a line that was not shown.

@@ -56,6 +56,30 @@ std::vector<int> Draw_Counts(const std::vector<T_RootMove>& lines, double temper
   return counts;
 }
 
+// The plans the published ratings were measured with: a change here plays
+// at another strength than the one a level is rated at, and calls for a new
+// calibration. Between two rated rows the budget follows a log scale.
+TEST(StrengthPlan, PlaysAsCalibrated) {
+  struct Case {
+    int elo;
+    double node_budget;
+    int lines;
+    double temperature;
+  };
+  const Case cases[] = {
+      {900, 30, 4, 50},       {1050, 173.2, 4, 35},  {1200, 1000, 4, 20},    {1400, 5300, 4, 10},
+      {1500, 14377, 4, 9},    {1600, 39000, 4, 8},   {1700, 197484, 2, 5.5}, {1800, 1000000, 2, 3},
+      {1850, 1732051, 2, 2.5},
+  };
+  for (const Case& c : cases) {
+    const T_StrengthPlan plan = Strength_Plan(c.elo);
+    SCOPED_TRACE("UCI_Elo " + std::to_string(c.elo));
+    EXPECT_NEAR((double)plan.node_budget, c.node_budget, 1.0);
+    EXPECT_EQ(plan.lines, c.lines);
+    EXPECT_NEAR(plan.temperature, c.temperature, 1e-9);
+  }
+}
+
 // Each line is drawn with a weight of exp(-(best - its score) / temperature):
 // over many draws its share is within five standard deviations of that.
 TEST(StrengthPlan, DrawFollowsTheWeightsOfTheLines) {
