@@ -3,11 +3,13 @@
 //   line                      reply / action
 //   ------------------------  ---------------------------------------------
 //   is "uci"                  id name, id author, the Hash option (with
-//                             "--all-options" the others too), keys and
-//                             a 1 MB table made, "uciok "
+//                             "--all-options" also MultiPV, UCI_LimitStrength,
+//                             UCI_Elo, Ponder, Clock Manager and Move
+//                             Overhead), keys and a 1 MB table made, "uciok "
 //   starts "setoption "       "Hash value N" anywhere: table resized to N MB;
 //                             "name X value V" sets MultiPV, UCI_LimitStrength,
-//                             UCI_Elo, Ponder or Seed (X in any case)
+//                             UCI_Elo, Ponder, Clock Manager, Move Overhead
+//                             or Seed (X in any case)
 //   is "isready"              evaluation tables set up again, "readyok ",
 //                             empty line
 //   starts "position "        position set up from FEN or start, moves played
