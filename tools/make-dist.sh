@@ -4,10 +4,10 @@
 #    portable x86-64 build and an x86-64-v3 build (popcount, BMI2, AVX2);
 #  - the Debian package vorel_<version>_amd64.deb (tools/make-deb.sh, from
 #    two dynamically linked builds), checked by lintian;
-#  - vorel-<version>-windows.zip: the two .exe files and README.txt;
+#  - vorel-<version>-windows.zip: the two .exe files, README.txt and COPYING.txt;
 #  - vorel-<version>.tgz: the npm package of the WebAssembly engine
 #    (web/npm/ with the engine's bridge and client from web/engine/, the
-#    page's FEN reading and isolate.js, and chessops bundled);
+#    page's chess core from web/chess/ and isolate.js, and chessops bundled);
 #  - the browser build (engine-web.tar.gz);
 #  - README.txt on which to pick, and SHA256SUMS over all of them.
 # Every binary is checked by the bench node total it gives through UCI: the
@@ -134,7 +134,7 @@ cat > dist/README.txt <<TEXT
 Vorel $version, a UCI chess engine: add the binary for your system to a
 chess GUI as a UCI engine. Its "uci" reply names one option, Hash (1 to
 1024 MB); with the argument --all-options it names MultiPV,
-UCI_LimitStrength, UCI_Elo and Ponder too.
+UCI_LimitStrength, UCI_Elo, Ponder, Clock Manager and Move Overhead too.
 
 Packages, installed as each platform installs programs:
 

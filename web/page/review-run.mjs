@@ -18,7 +18,7 @@ import { ownsEngine, releaseEngine, takeEngine, taskOf } from "./engine-task.mjs
 const $ = (id) => document.getElementById(id)
 
 // Nodes a position is searched for at each strength, chosen so that a
-// 40-move game takes about 10 s, 30 s and 90 s in the browser (README).
+// 40-move game takes about 10 s, 30 s and 90 s in the browser (docs/measurements/2026-review-timing.md).
 export const REVIEW_STRENGTHS = {
     quick: { nodes: 200000, label: "Quick" },
     normal: { nodes: 1000000, label: "Normal" },
