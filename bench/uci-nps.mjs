@@ -3,8 +3,7 @@
 // Searches a few positions for a fixed time each ("go movetime") and prints
 // the engine's own nodes-per-second figure from its last "info" line that
 // has one, per position and on average.
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { Engine } from '../tests/e2e/uci-engine.mjs';
 
 const positions = [
   'startpos',
@@ -13,32 +12,25 @@ const positions = [
   'fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1',
 ];
 const [milliseconds, binary, ...args] = process.argv.slice(2);
-const engine = spawn(binary, args, { stdio: ['pipe', 'pipe', 'ignore'] });
-const lines = createInterface({ input: engine.stdout });
-let waiting = null, nps = 0;
-lines.on('line', (line) => {
-  const figure = / nps (\d+)/.exec(line);
-  if (line.startsWith('info') && figure) nps = Number(figure[1]);
-  if (waiting && line.startsWith(waiting.prefix)) {
-    const resolve = waiting.resolve;
-    waiting = null;
-    resolve();
-  }
+let nps = 0;
+const engine = new Engine(binary, 'engine', args, {
+  stderr: 'ignore',
+  onLine: (line) => {
+    const figure = / nps (\d+)/.exec(line);
+    if (line.startsWith('info') && figure) nps = Number(figure[1]);
+  },
+  keepLines: false,
 });
-const ask = (line, prefix) => new Promise((resolve) => {
-  waiting = { prefix, resolve };
-  engine.stdin.write(line + '\n');
-});
-await ask('uci', 'uciok');
-await ask('isready', 'readyok');
+await engine.ask('uci', 'uciok');
+await engine.ask('isready', 'readyok');
 const figures = [];
 for (const position of positions) {
-  engine.stdin.write('ucinewgame\n');
-  engine.stdin.write(`position ${position}\n`);
+  engine.send('ucinewgame');
+  engine.send(`position ${position}`);
   nps = 0;
-  await ask(`go movetime ${milliseconds}`, 'bestmove');
+  await engine.ask(`go movetime ${milliseconds}`, 'bestmove');
   figures.push(nps);
 }
-engine.stdin.write('quit\n');
+engine.send('quit');
 const mean = Math.round(figures.reduce((a, b) => a + b, 0) / figures.length);
 console.log(`${figures.join(' ')} mean ${mean}`);

@@ -1,9 +1,13 @@
-// The search tree's signature: the bench tool's node total. A change of this
-// number is a change of the search and must be explained in its commit.
+// The search tree's signature: the bench tool's node total, kept in
+// tests/data/bench_signature.txt (the one figure on its one line), where the
+// scripts that check a built engine read it too. A change of this number is
+// a change of the search and must be explained in its commit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,7 +17,17 @@
 
 namespace {
 
-constexpr unsigned long long BENCH_SIGNATURE = 6035843;
+constexpr const char* SIGNATURE_FILE = TEST_DATA_DIR "/bench_signature.txt";
+
+// The figure of the signature file, read at run time so that a new figure
+// needs no rebuild; 0 when the file holds anything but digits and a line end.
+unsigned long long Bench_Signature() {
+  std::ifstream file(SIGNATURE_FILE);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return std::stoull(text);
+}
 
 #ifdef _WIN32
 // cmd.exe runs the command: Windows separators, and quotes for blanks.
@@ -29,6 +43,8 @@ int Close_Bench(FILE* pipe) { return pclose(pipe); }
 #endif
 
 TEST(Bench, SignatureIsUnchanged) {
+  const unsigned long long signature = Bench_Signature();
+  ASSERT_NE(signature, 0u) << "no figure in " << SIGNATURE_FILE;
   FILE* pipe = Start_Bench();
   ASSERT_NE(pipe, nullptr);
   char line[256];
@@ -38,7 +54,7 @@ TEST(Bench, SignatureIsUnchanged) {
   while (std::fgets(line, sizeof line, pipe)) {
   }
   EXPECT_EQ(Close_Bench(pipe), 0);
-  EXPECT_EQ(nodes, BENCH_SIGNATURE);
+  EXPECT_EQ(nodes, signature) << "the figure of " << SIGNATURE_FILE;
 }
 
 // Engine testers start "<engine> bench [DEPTH]" and read the totals from
@@ -64,7 +80,7 @@ TEST(Bench, EngineArgumentRunsTheBenchAndEndsWithTheTotals) {
     EXPECT_EQ(nodes, searched) << c.heading;
     EXPECT_GT(speed, 0u) << c.heading;
     if (c.arguments.size() == 1) {
-      EXPECT_EQ(nodes, BENCH_SIGNATURE);
+      EXPECT_EQ(nodes, Bench_Signature()) << "the figure of " << SIGNATURE_FILE;
     }
   }
 }

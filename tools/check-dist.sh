@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 version=$(cat VERSION)
-signature=$(sed -n 's/.*BENCH_SIGNATURE = \([0-9]*\);.*/\1/p' tests/bench_signature_test.cpp)
+signature=$(cat tests/data/bench_signature.txt)
 deb="dist/vorel_${version}_amd64.deb"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -6,9 +6,8 @@
 // /proc shows it), the deepest iteration reached, and how many "info" lines
 // printed a negative node count (an iteration's count is printed as a signed
 // 32-bit number). Exits 1 when no bestmove comes within 10 s of the stop.
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createInterface } from 'node:readline';
+import { Engine } from '../tests/e2e/uci-engine.mjs';
 
 const argv = process.argv.slice(2);
 const take = (name, fallback) => {
@@ -21,8 +20,6 @@ const take = (name, fallback) => {
 const minutes = Number(take('--minutes', '30'));
 const fen = take('--fen', 'r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8');
 const [binary, ...args] = argv;
-const engine = spawn(binary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
-const lines = createInterface({ input: engine.stdout });
 const resident = () => {
   try {
     return Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${engine.pid}/status`, 'utf8'))[1]);
@@ -31,7 +28,7 @@ const resident = () => {
   }
 };
 let negative = 0, infoLines = 0, depth = 0, stopAt = 0, largest = 0, last = '';
-lines.on('line', (line) => {
+const onLine = (line) => {
   if (line.startsWith('info  nps')) {
     ++infoLines;
     last = line;
@@ -46,17 +43,18 @@ lines.on('line', (line) => {
     console.log(`resident size: start ${startKb} kB, largest ${Math.max(largest, endKb)} kB, end ${endKb} kB`);
     console.log(`deepest iteration ${depth}, ${infoLines} info lines, ${negative} with a negative node count`);
     console.log(`last info: ${last}`);
-    engine.stdin.write('quit\n');
+    engine.send('quit');
     process.exit(0);
   }
-});
-engine.stdin.write(`uci\nisready\nposition fen ${fen}\ngo infinite\n`);
+};
+const engine = new Engine(binary, 'engine', args, { stderr: 'inherit', onLine, keepLines: false });
+engine.write(`uci\nisready\nposition fen ${fen}\ngo infinite\n`);
 const startKb = await new Promise((resolve) => setTimeout(() => resolve(resident()), 2000));
 const sampler = setInterval(() => { largest = Math.max(largest, resident()); }, 10000);
 setTimeout(() => {
   clearInterval(sampler);
   stopAt = performance.now();
-  engine.stdin.write('stop\n');
+  engine.send('stop');
   setTimeout(() => {
     console.log('no bestmove within 10 s of stop');
     process.exit(1);

@@ -19,9 +19,8 @@
 // 16 MB or more when the table goes from 1 to 64 MB. None or several such
 // is a fault. --no-memory skips the readings, for systems without /proc
 // only; the output then says that memory was not checked.
-import { spawn } from 'node:child_process';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
-import { createInterface } from 'node:readline';
+import { Engine } from '../tests/e2e/uci-engine.mjs';
 
 const argv = process.argv.slice(2);
 const flag = (name) => {
@@ -63,28 +62,18 @@ const START_LINES = ['', ' moves e2e4', ' moves e2e4 e7e5 g1f3', ' moves d2d4 g8
 // Every process started for the engine inherits this, wine's included.
 const MARK_NAME = 'ENGINE_SOAK_MARK';
 const mark = `${MARK_NAME}=${process.pid}-${Date.now()}`;
-const engine = spawn(binary, args, {
-  stdio: ['pipe', 'pipe', 'inherit'],
-  env: { ...process.env, [MARK_NAME]: mark.slice(MARK_NAME.length + 1) },
-});
-const lines = createInterface({ input: engine.stdout });
 const faults = [];
-let waiting = null;
-lines.on('line', (line) => {
-  if (line.startsWith('ERROR') || line.startsWith('WARNING')) faults.push(line);
-  if (waiting && line.startsWith(waiting.prefix)) {
-    const { resolve } = waiting;
-    waiting = null;
-    resolve();
-  }
+const engine = new Engine(binary, 'engine', args, {
+  stderr: 'inherit',
+  env: { ...process.env, [MARK_NAME]: mark.slice(MARK_NAME.length + 1) },
+  onLine: (line) => {
+    if (line.startsWith('ERROR') || line.startsWith('WARNING')) faults.push(line);
+  },
+  keepLines: false,
 });
-engine.on('exit', (code) => {
-  if (waiting) waiting.reject(new Error(`the engine ended (status ${code})`));
-});
-const ask = (line, prefix) => new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error(`no ${prefix} within 60 s after "${line}"`)), 60000);
-  waiting = { prefix, resolve: () => { clearTimeout(timer); resolve(); }, reject };
-  engine.stdin.write(line + '\n');
+const ask = (line, prefix) => engine.ask(line, prefix, 60000).catch(() => {
+  throw new Error(engine.exit === null ? `no ${prefix} within 60 s after "${line}"`
+    : `the engine ended (status ${engine.exit.code})`);
 });
 
 const proc = (pid, file) => readFileSync(`/proc/${pid}/${file}`, 'latin1');
@@ -136,7 +125,7 @@ const residentSizes = () => {
   return sizes;
 };
 const setHash = async (mb) => {
-  engine.stdin.write(`setoption name Hash value ${mb}\n`);
+  engine.send(`setoption name Hash value ${mb}`);
   await ask('isready', 'readyok');
 };
 // The process that holds the table: the engine, wherever the launcher put it.
@@ -179,7 +168,7 @@ try {
     const pick = random(10);
     if (pick < 3) {
       const text = random(2) ? `startpos${START_LINES[random(START_LINES.length)]}` : `fen ${FENS[random(FENS.length)]}`;
-      engine.stdin.write(`position ${text}\n`);
+      engine.send(`position ${text}`);
     } else if (pick < 5) {
       await ask(`go depth ${1 + random(3)}`, 'bestmove');
       ++bestmoves;
@@ -187,13 +176,13 @@ try {
       await ask('isready', 'readyok');
       ++readyok;
     } else if (pick < 8) {
-      engine.stdin.write('ucinewgame\n');
+      engine.send('ucinewgame');
     } else {
-      engine.stdin.write(`setoption name Hash value ${1 + random(64)}\n`);
+      engine.send(`setoption name Hash value ${1 + random(64)}`);
     }
   }
   const endKb = await reading();
-  engine.stdin.write('quit\n');
+  engine.send('quit');
   console.log(`${commands} commands: ${bestmoves} searches, ${readyok} isready answered`);
   if (noMemory) {
     console.log('resident size: not checked (--no-memory), the engine may grow unseen');

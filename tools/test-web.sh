@@ -12,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
 CLI=$PWD/build-web/engine/engine-cli.mjs
-signature=$(sed -n 's/.*BENCH_SIGNATURE = \([0-9]*\);.*/\1/p' tests/bench_signature_test.cpp)
+signature=$(cat tests/data/bench_signature.txt)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -10,9 +10,8 @@
 // --fens and --depth search other positions (one FEN a line) to another
 // depth; --setoption NAME=VALUE (repeatable) sets an option first, such as
 // MultiPV=3 (the node total then counts each iteration once).
-import { spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { createInterface } from 'node:readline';
+import { Engine } from '../tests/e2e/uci-engine.mjs';
 
 const header = readFileSync(new URL('../src/uci/bench_positions.h', import.meta.url), 'utf8');
 let depth = Number(/BENCH_DEPTH = (\d+)/.exec(header)[1]);
@@ -35,31 +34,16 @@ if (!binary) {
   console.error('usage: node tools/uci-bench.mjs [--transcript] [--fens FILE] [--depth N] [--setoption NAME=VALUE]... ENGINE [ARGS...]');
   process.exit(2);
 }
-const engine = spawn(binary, args, { stdio: ['pipe', 'pipe', 'inherit'] });
-const lines = createInterface({ input: engine.stdout });
-let waiting = null;
 let nodes = 0;
-lines.on('line', (line) => {
+const onLine = (line) => {
   if (transcript) console.log(line.replace(/^info  nps -?\d+/, 'info  nps N').replace(/ time \d+ pv /, ' time T pv '));
   if (line.startsWith('ERROR')) console.error(line);
   const counted = / nodes (-?\d+) /.exec(line);
   // Every line of an iteration carries the iteration's count.
   const firstLine = !/ multipv /.test(line) || / multipv 1 /.test(line);
   if (line.startsWith('info  nps') && counted && firstLine) nodes += Number(counted[1]);
-  if (waiting && line.startsWith(waiting.prefix)) {
-    const { resolve } = waiting;
-    waiting = null;
-    resolve();
-  }
-});
-engine.on('exit', () => waiting && waiting.reject(new Error('the engine ended early')));
-
-function ask(line, prefix) {
-  return new Promise((resolve, reject) => {
-    waiting = { prefix, resolve, reject };
-    engine.stdin.write(line + '\n');
-  });
-}
+};
+const engine = new Engine(binary, 'engine', args, { stderr: 'inherit', onLine, keepLines: false });
 
 let started = 0;
 const timer = setTimeout(() => {
@@ -67,22 +51,22 @@ const timer = setTimeout(() => {
   process.exit(1);
 }, 600000);
 try {
-  await ask('uci', 'uciok');
-  for (const [name, value] of options) engine.stdin.write(`setoption name ${name} value ${value}\n`);
-  await ask('isready', 'readyok');
-  engine.stdin.write('ucinewgame\n');
+  await engine.ask('uci', 'uciok');
+  for (const [name, value] of options) engine.send(`setoption name ${name} value ${value}`);
+  await engine.ask('isready', 'readyok');
+  engine.send('ucinewgame');
   started = performance.now();
   for (const fen of fens) {
-    engine.stdin.write(`position fen ${fen}\n`);
-    await ask(`go depth ${depth}`, 'bestmove');
+    engine.send(`position fen ${fen}`);
+    await engine.ask(`go depth ${depth}`, 'bestmove');
   }
-} catch (error) {
-  console.error(`uci-bench: ${error.message}`);
+} catch {
+  console.error('uci-bench: the engine ended early');
   process.exit(1);
 }
 const searchMs = Math.round(performance.now() - started);
 clearTimeout(timer);
-engine.stdin.write('quit\n');
+engine.send('quit');
 console.log(`positions ${fens.length} depth ${depth}`);
 console.log(`Nodes searched  : ${nodes}`);
 if (!transcript) console.log(`Search time (ms): ${searchMs}`);

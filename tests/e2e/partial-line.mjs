@@ -6,41 +6,31 @@
 // line is taken whole. Run through the pipes a GUI uses (under wine through
 // the pipe relay, which passes bytes on as they arrive). Exits 1 on a fault.
 // TEST_SLOW_FACTOR stretches the waits on slow runs.
-import { spawn } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { Engine } from './uci-engine.mjs';
 
 const [binary] = process.argv.slice(2);
 const factor = Math.max(1, Number(process.env.TEST_SLOW_FACTOR) || 1);
-const engine = spawn(binary, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-const lines = createInterface({ input: engine.stdout });
-let waiting = null;
-lines.on('line', (line) => {
-  if (waiting && line.startsWith(waiting.prefix)) {
-    clearTimeout(waiting.timer);
-    const { resolve } = waiting;
-    waiting = null;
-    resolve(line);
-  }
-});
-const until = (prefix, ms, what) => new Promise((resolve, reject) => {
-  waiting = { prefix, resolve, timer: setTimeout(() => reject(new Error(what)), ms) };
+const engine = new Engine(binary, 'engine', [], { stderr: 'inherit' });
+const until = (prefix, ms, what) => engine.waitFor((l) => l.startsWith(prefix), ms, prefix).catch(() => {
+  throw new Error(what);
 });
 
 let status = 0;
 try {
-  engine.stdin.write('uci\n');
+  engine.send('uci');
   await until('uciok', 30000 * factor, 'no uciok');
-  engine.stdin.write('isready\n');
+  engine.send('isready');
   await until('readyok', 30000 * factor, 'no readyok');
-  engine.stdin.write('position startpos\ngo movetime 500\nisre');
+  engine.write('position startpos\ngo movetime 500\nisre');
   await until('bestmove', 5000 * factor, 'no bestmove while half a line was waiting: the search read on into it');
-  engine.stdin.write('ady\n');
+  engine.write('ady\n');
   await until('readyok', 10000 * factor, 'the line, once whole, was not answered');
   console.log('partial line: the search ended on its clock, and the line was answered once whole');
 } catch (error) {
   console.error(`partial-line: ${error.message}`);
   status = 1;
 }
-engine.stdin.end('quit\n');
+engine.send('quit');
+engine.proc.stdin.end();
 engine.kill();
 process.exit(status);

@@ -1,19 +1,32 @@
 // A UCI engine process driven through its pipes (start, options, a move on
 // the clock), and the chess.js checks of the move text: what the tournament
-// clients (selfplay.mjs, match.mjs) share.
+// clients (selfplay.mjs, match.mjs) share, and the one driver of the tools
+// that speak UCI to an engine (tools/, bench/, tests/e2e/).
+//
+// chess.js (npm ci in tests/e2e) is needed by checkPv only: a tool that
+// drives a process and checks no moves runs without it.
 
 import { spawn } from 'node:child_process';
 import { performance } from 'node:perf_hooks';
-import { Chess } from 'chess.js';
+
+const { Chess } = await import('chess.js').catch(() => ({ Chess: null }));
 
 export const HANDSHAKE_MS = 10000; // uciok / readyok must come within this
 
 export class Failure extends Error {}
 
-// One engine process with a line reader on its output.
+// One engine process with a line reader on its output. The settings (the
+// last argument, each optional):
+//   stderr    'pipe' (kept in this.stderr), 'inherit' or 'ignore';
+//   env       the process's environment (default: this one's);
+//   onLine    called with every output line as it comes, before any wait
+//             sees it;
+//   keepLines false keeps no transcript in this.lines (long runs).
 export class Engine {
-  constructor(binary, name, args = []) {
+  constructor(binary, name, args = [], { stderr = 'pipe', env = process.env, onLine = null, keepLines = true } = {}) {
     this.name = name;
+    this.keepLines = keepLines;
+    this.onLine = onLine;
     this.lines = [];        // every output line, for the evidence
     this.bad = [];          // "ERROR" / "WARNING" lines not yet reported
     this.stderr = '';
@@ -21,11 +34,13 @@ export class Engine {
     this.waiter = null;
     this.partial = '';
     this.arrival = 0;       // when the latest output chunk arrived
-    this.proc = spawn(binary, args, { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.proc = spawn(binary, args, { stdio: ['pipe', 'pipe', stderr], env });
     this.proc.stdout.setEncoding('utf8');
     this.proc.stdout.on('data', (chunk) => this.onData(chunk));
-    this.proc.stderr.setEncoding('utf8');
-    this.proc.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    if (this.proc.stderr) {
+      this.proc.stderr.setEncoding('utf8');
+      this.proc.stderr.on('data', (chunk) => { this.stderr += chunk; });
+    }
     this.proc.stdin.on('error', () => {}); // a dead engine shows up as exit
     this.proc.on('error', (err) => {
       this.exit = { code: null, signal: null, error: err.message };
@@ -37,13 +52,15 @@ export class Engine {
     });
   }
 
+  // Lines end at "\n", a "\r" before it dropped (an engine under wine).
   onData(chunk) {
     this.arrival = performance.now();
-    const parts = (this.partial + chunk).split('\n');
+    const parts = (this.partial + chunk).split(/\r?\n/);
     this.partial = parts.pop();
     for (const line of parts) {
-      this.lines.push(line);
+      if (this.keepLines) this.lines.push(line);
       if (line.startsWith('ERROR') || line.startsWith('WARNING')) this.bad.push(line);
+      if (this.onLine) this.onLine(line);
       if (this.waiter) this.waiter.check(line);
     }
   }
@@ -52,13 +69,30 @@ export class Engine {
     if (this.waiter) this.waiter.check(null);
   }
 
+  get pid() {
+    return this.proc.pid;
+  }
+
   send(line) {
-    this.lines.push(`>> ${line}`);
-    if (this.exit === null) this.proc.stdin.write(line + '\n');
+    this.write(line + '\n');
+  }
+
+  // Writes `text` as it is: no line end added, so a line may go in pieces.
+  write(text) {
+    if (this.keepLines) this.lines.push(`>> ${text.replace(/\n$/, '')}`);
+    if (this.exit === null) this.proc.stdin.write(text);
+  }
+
+  // Sends `line`, then waits for the first line that starts with `prefix`.
+  ask(line, prefix, timeoutMs = Infinity) {
+    const reply = this.waitFor((l) => l.startsWith(prefix), timeoutMs, prefix);
+    this.send(line);
+    return reply;
   }
 
   // Resolves with the first line accepted by `match`; every line seen
-  // meanwhile goes to `onLine`. Rejects on exit or timeout.
+  // meanwhile goes to `onLine`. Rejects on exit or after `timeoutMs`
+  // (Infinity: no time limit).
   waitFor(match, timeoutMs, what, onLine = () => {}) {
     return new Promise((resolve, reject) => {
       const finish = (fn, value) => {
@@ -66,7 +100,7 @@ export class Engine {
         this.waiter = null;
         fn(value);
       };
-      const timer = setTimeout(() => finish(reject, new Failure(
+      const timer = timeoutMs === Infinity ? undefined : setTimeout(() => finish(reject, new Failure(
         `${this.name}: no ${what} within ${Math.round(timeoutMs)} ms`)), timeoutMs);
       this.waiter = {
         check: (line) => {
@@ -129,6 +163,10 @@ export class Engine {
     return { move, pvLines, spent: this.arrival - start };
   }
 
+  kill(signal = 'SIGTERM') {
+    this.proc.kill(signal);
+  }
+
   takeBadLines() {
     const bad = this.bad;
     this.bad = [];
@@ -176,6 +214,7 @@ export function playText(chess, text) {
 
 // Checks that the moves after "pv" form a legal line from `fen`.
 export function checkPv(line, fen) {
+  if (!Chess) throw new Failure('checking a pv needs chess.js: npm ci in tests/e2e');
   const tokens = line.split(' ').filter((t) => t !== '');
   const at = tokens.indexOf('pv');
   if (at < 0) return;

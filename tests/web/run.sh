@@ -34,4 +34,5 @@ node_tests() {
 }
 node_tests tests/web/*.test.mjs
 echo "== the page again, in Firefox ESR"
-PAGE_BROWSER=firefox node_tests tests/web/page.test.mjs tests/web/page-kept.test.mjs tests/web/page-tree.test.mjs tests/web/page-view.test.mjs tests/web/page-review.test.mjs tests/web/page-fair.test.mjs tests/web/page-games.test.mjs tests/web/page-monkey.test.mjs tests/web/hosting.test.mjs
+# Every page test (tests/web/page*.test.mjs) and the hosting test run again.
+PAGE_BROWSER=firefox node_tests tests/web/page*.test.mjs tests/web/hosting.test.mjs
