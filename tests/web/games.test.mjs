@@ -3,7 +3,9 @@
 // updates by id, newest first, the bound, remove and restore, one PGN of
 // every game, unreadable entries skipped and counted. Then what only
 // IndexedDB has: a newer tab's upgrade is not held up by this one, and a
-// browser with no IndexedDB falls back to memory with a notice.
+// browser with no IndexedDB falls back to memory with a notice. Last, the
+// entries themselves: what is refused and why, what an entry holds by
+// default, its id without randomUUID, and the store in memory's copies.
 // Both packages live in web/node_modules, out of reach of a bare import
 // from here: fake-indexeddb/auto and chessops's PGN module by their path.
 import "../../web/node_modules/fake-indexeddb/auto/index.mjs"
@@ -142,6 +144,52 @@ const cases = [
         assert.match(refused.error, /mode/)
     }],
 ]
+
+// A comment before a variation's first move is the variation's own.
+const ASIDE = '[White "Ann"]\n\n1. e4 e5 (1... {why not} d5 2. exd5) 2. Nf3 { and on } *'
+
+cases.push(
+    ["a game is kept with what its PGN said: a comment before a variation's first move stays there, through the list and its export", async (store) => {
+        const list = createGameList(store)
+        const game = gameOf(ASIDE)
+        const entry = entryOf(game, { id: "aside", now: KEPT_AT })
+        assert.deepEqual(await list.put(entry), { ok: true, added: true })
+        assert.deepEqual(await list.get("aside"), { ok: true, entry })
+        assert.deepEqual(await list.count(), { ok: true, count: 1 })
+        const kept = (await list.get("aside")).entry
+        const back = Game.fromRecord(kept.game)
+        assert.equal(back.pgn(), game.pgn())
+        assert.match(back.pgn(), /1\. e4 e5 \( \{ why not \} 1\.\.\. d5 2\. exd5 \) 2\. Nf3 \{ and on \} \*/)
+        const { text } = await list.exportAll()
+        assert.equal(text, `${game.pgn().trim()}\n`)
+        // A PGN's game that gave no date is exported with none.
+        assert.match(text, /\[Date "\?\?\?\?\.\?\?\.\?\?"\]/)
+        const variation = parsePgn(text)[0].moves.children[0].children[1]
+        assert.deepEqual([variation.data.san, variation.data.startingComments], ["d5", ["why not"]])
+    }],
+    ["a list of two has room for two: the third is refused until one goes", async (store) => {
+        const list = createGameList(store, { limit: 2 })
+        const game = gameOf("1. c4 *")
+        assert.equal(list.limit, 2)
+        for (const id of ["z", "y"]) assert.deepEqual(await list.put(entryOf(game, { id, now: 1 })), { ok: true, added: true }, id)
+        const full = await list.put(entryOf(game, { id: "x", now: 2 }))
+        assert.deepEqual(full, { ok: false, full: true, error: "The list of kept games is full (2 games): delete some to keep another." })
+        assert.deepEqual(await list.put(entryOf(game, { id: "z", now: 3 })), { ok: true, added: false })
+        assert.equal((await list.remove("y")).entry.id, "y")
+        assert.deepEqual(await list.put(entryOf(game, { id: "x", now: 4 })), { ok: true, added: true })
+        // Games kept at the same moment are listed by id.
+        await list.put(entryOf(game, { id: "z", now: 4 }))
+        assert.deepEqual((await list.list()).entries.map((e) => [e.id, e.savedAt]), [["x", 4], ["z", 4]])
+        const many = createGameList(createMemoryAdapter(), { limit: 100 })
+        const ids = Array.from({ length: 40 }, (_, i) => `m${String(i).padStart(2, "0")}`)
+        await many.putMany([...ids].reverse().map((id, i) => entryOf(game, { id, now: i % 3 === 0 ? 7 : 5 })))
+        // Kept newest first (7 before 5), each moment's games by id.
+        const at7 = (_, k) => (39 - k) % 3 === 0
+        const expected = [...ids.filter(at7), ...ids.filter((id, k) => !at7(id, k))]
+        assert.deepEqual((await many.list()).entries.map((e) => e.id), expected)
+        assert.deepEqual(await list.get("y"), { ok: true, entry: null })
+    }],
+)
 
 for (const [kind, open] of stores) {
     for (const [name, run] of cases) {
@@ -283,4 +331,144 @@ test("a store that fails gives its reason as a value; no IndexedDB means games i
     const lastingStore = await openKeptGames({ name: `games-test-${++dbCount}` })
     assert.deepEqual([lastingStore.lasting, lastingStore.notice], [true, null])
     await lastingStore.store.close()
+})
+
+test("a stored value that is not an entry is refused with what is wrong with it; fields a later page adds are let be", async () => {
+    const good = entryOf(gameOf(ASIDE), { id: "good", now: KEPT_AT })
+    const refusals = [
+        // [the value, what is wrong]
+        [null, "it is not a record"],
+        [[good], "it is not a record"],
+        ["text", "it is not a record"],
+        [{ ...good, id: "" }, "it has no id"],
+        [{ ...good, id: 7 }, "it has no id"],
+        [{ ...good, savedAt: Number.NaN }, "it has no time it was kept"],
+        [{ ...good, savedAt: Infinity }, "it has no time it was kept"],
+        [{ ...good, savedAt: "1" }, "it has no time it was kept"],
+        [{ ...good, mode: "blitz" }, "its mode is not play or analyse"],
+        [{ ...good, mode: undefined }, "its mode is not play or analyse"],
+        [{ ...good, clocks: "3+2" }, "its clocks are not a record"],
+        [{ ...good, clocks: [1, 2] }, "its clocks are not a record"],
+        [{ ...good, clocks: undefined }, "its clocks are not a record"],
+        [{ ...good, summary: null }, "its summary is not a summary"],
+        [{ ...good, summary: [] }, "its summary is not a summary"],
+        ...[["white", 1], ["black", null], ["result", "2-0"], ["result", undefined], ["date", 20240501], ["moves", 1.5], ["moves", -1], ["moves", "3"]]
+            .map(([field, value]) => [{ ...good, summary: { ...good.summary, [field]: value } }, "its summary is not a summary"]),
+        [{ ...good, game: { ...good.game, nodes: [{ p: -1, uci: "e2e5" }], current: 0 } }, /illegal move/],
+        [{ ...good, game: null }, /./],
+    ]
+    const list = createGameList(createMemoryAdapter())
+    for (const [value, problem] of refusals) {
+        const what = JSON.stringify(value)?.slice(0, 80)
+        const put = await list.put(value)
+        assert.deepEqual([put.ok, put.refused], [false, true], what)
+        if (typeof problem === "string") assert.equal(put.error, `The game cannot be kept: ${problem}.`, what)
+        else assert.match(put.error, problem, what)
+    }
+    assert.equal((await list.count()).count, 0, "nothing refused was kept")
+    const accepted = [
+        good,
+        { ...good, id: "later", shelf: "blitz", summary: { ...good.summary, opening: "King's pawn" } },
+        { ...good, id: "clocked", clocks: { w: 1000, b: 2000, running: false } },
+        { ...good, id: "analysed", mode: "analyse" },
+        ...["1-0", "0-1", "1/2-1/2"].map((result) => ({ ...good, id: result, summary: { ...good.summary, result } })),
+        { ...good, id: "empty", summary: { ...good.summary, moves: 0 } },
+    ]
+    for (const value of accepted) assert.deepEqual(await list.put(value), { ok: true, added: true }, value.id)
+    assert.equal((await list.list()).entries.length, accepted.length)
+    // Read from a store that holds one of them, each opens; each refused
+    // one is skipped and, asked for by its id, says why.
+    const store = createMemoryAdapter([{ ...good, id: "spoilt", mode: "blitz" }])
+    const reader = createGameList(store)
+    assert.deepEqual(await reader.get("spoilt"), { ok: false, error: "The kept game cannot be opened: its mode is not play or analyse." })
+    assert.deepEqual(await reader.list(), { ok: true, entries: [], skipped: 1 })
+})
+
+test("a kept game's entry: a fresh id, the time it was kept, no clocks, play mode, unless told otherwise", () => {
+    const game = gameOf(ASIDE)
+    const before = Date.now()
+    const entry = entryOf(game)
+    const after = Date.now()
+    assert.match(entry.id, /^[0-9a-f-]{32,36}$/)
+    assert.notEqual(entryOf(game).id, entry.id)
+    assert.ok(entry.savedAt >= before && entry.savedAt <= after, String(entry.savedAt))
+    assert.deepEqual([entry.clocks, entry.mode], [null, "play"])
+    assert.deepEqual(entry.game, game.toRecord())
+    assert.deepEqual(entry.summary, { white: "Ann", black: "?", result: "*", date: "????.??.??", moves: 3 })
+    // A game of the page's, kept without a date given: dated today.
+    const today = new Date()
+    const pad = (n) => String(n).padStart(2, "0")
+    assert.equal(entryOf(played(["e4"])).summary.date, `${today.getFullYear()}.${pad(today.getMonth() + 1)}.${pad(today.getDate())}`)
+    // One kept on the last day of a year is dated that day, in the user's time zone.
+    assert.equal(summaryOf(played(["e4"]), { now: new Date(2023, 11, 31, 23, 59).getTime() }).date, "2023.12.31")
+    assert.equal(summaryOf(played(["e4"]), { now: new Date(2024, 8, 5, 0, 1).getTime() }).date, "2024.09.05")
+    // A finished game's result, a game's own Date tag.
+    const drawn = gameOf('[Date "2001.02.03"]\n\n1. e4 e5 1/2-1/2')
+    assert.deepEqual(summaryOf(drawn, { now: 0 }), { white: "?", black: "?", result: "1/2-1/2", date: "2001.02.03", moves: 2 })
+})
+
+test("a browser that gives no randomUUID (a page not served over https) still gets ids of 32 hex digits, never the same twice", () => {
+    const real = Object.getOwnPropertyDescriptor(globalThis, "crypto")
+    const webCrypto = globalThis.crypto
+    Object.defineProperty(globalThis, "crypto", { configurable: true, get: () => ({ getRandomValues: (a) => webCrypto.getRandomValues(a) }) })
+    try {
+        const ids = Array.from({ length: 20 }, () => newGameId())
+        for (const id of ids) assert.match(id, /^[0-9a-f]{32}$/)
+        assert.equal(new Set(ids).size, ids.length)
+        // Each byte is two digits, a small one with its leading 0.
+        Object.defineProperty(globalThis, "crypto", { configurable: true, get: () => ({ getRandomValues: (a) => a.fill(10) }) })
+        assert.equal(newGameId(), "0a".repeat(16))
+        // Where the browser gives randomUUID, its id is the one used.
+        Object.defineProperty(globalThis, "crypto", { configurable: true, get: () => ({ randomUUID: () => "an-id", getRandomValues: (a) => a.fill(10) }) })
+        assert.equal(newGameId(), "an-id")
+    } finally {
+        Object.defineProperty(globalThis, "crypto", real)
+    }
+})
+
+test("the default list holds 1000 games, values it cannot read taking room too", async () => {
+    const unreadable = Array.from({ length: GAME_LIMIT }, (_, i) => ({ id: `x${i}` }))
+    const list = createGameList(createMemoryAdapter(unreadable))
+    const refused = await list.put(entryOf(gameOf("1. e4 *"), { id: "new" }))
+    assert.deepEqual(refused, { ok: false, full: true, error: "The list of kept games is full (1,000 games): delete some to keep another." })
+    assert.deepEqual(await list.list(), { ok: true, entries: [], skipped: GAME_LIMIT })
+    await list.remove("x0")
+    assert.deepEqual(await list.put(entryOf(gameOf("1. e4 *"), { id: "new" })), { ok: true, added: true })
+})
+
+test("a store failing half-way through a batch: the games before are kept, the rest counted as left out", async () => {
+    const memory = createMemoryAdapter()
+    let puts = 0
+    const failing = { ...memory, put: async (value) => { if (++puts === 2) throw new Error("disk gone"); return memory.put(value) } }
+    const list = createGameList(failing)
+    const [a, b, c] = entriesOf(fixtures())
+    const report = await list.putMany([a, { ...a, id: "bad", mode: "blitz" }, b, c])
+    assert.deepEqual(report, { ok: false, added: 1, updated: 0, leftOut: 3, error: "The game cannot be kept: its mode is not play or analyse." })
+    assert.deepEqual((await list.list()).entries.map((e) => e.id), ["g0"])
+    // One that fails as it is exported is counted with the skipped ones.
+    await memory.put(c)
+    const exported = await list.exportAll((entry) => {
+        if (entry.id === "g2") throw new Error("no")
+        return `[Event "${entry.id}"]\n\n*\n\n`
+    })
+    assert.deepEqual(exported, { ok: true, text: '[Event "g0"]\n\n*\n', count: 1, skipped: 1 })
+    await memory.put(b)
+    assert.equal((await list.exportAll((entry) => `${entry.id} *`)).text, "g2 *\n\ng1 *\n\ng0 *\n")
+})
+
+test("the store in memory hands out copies: no caller's object is the stored one", async () => {
+    const [entry] = entriesOf(fixtures())
+    const store = createMemoryAdapter([entry])
+    entry.summary.white = "changed after"
+    const got = await store.get("g0")
+    assert.equal(got.summary.white, "Ann")
+    got.summary.white = "changed out"
+    assert.equal((await store.getAll())[0].summary.white, "Ann")
+    const list = createGameList(store)
+    assert.equal((await list.get("g0")).entry.summary.white, "Ann")
+    await assert.rejects(store.put({ summary: {} }), { message: "A kept game needs an id." })
+    await assert.rejects(store.put({ id: 5 }), { message: "A kept game needs an id." })
+    assert.throws(() => createMemoryAdapter([null]), { message: "A kept game needs an id." })
+    await store.delete("g0")
+    assert.deepEqual([await store.count(), await store.get("g0")], [0, undefined])
 })

@@ -1,18 +1,23 @@
 // Game review without a browser or an engine: the Win% and accuracy
 // curves, the judgement of a move (mate scores and decided positions
 // included), a review written into the tree from hand-made engine results
-// and written over by a second one, and the annotated PGN that carries it
-// out and back in.
+// and written over by a second one, long games whose accuracy weighs each
+// move by the stretch of play around it, and the annotated PGN that carries
+// it out and back in; then the review's searches (review-loop.mjs): results
+// kept per position, a deeper review over a shallower one, several
+// searchers, and the engine client's.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import { Game } from "../../web/chess/game.mjs"
 import {
     winPercent, moveAccuracy, judgeMove, gameAccuracy, sideAccuracy, applyReview, clearReview, isReviewed,
-    reviewSummary, MARK_THRESHOLDS,
+    reviewSummary, restoreReview, markOfNag, MARKS, MARK_THRESHOLDS, REVIEW_LINE_PLIES,
 } from "../../web/chess/review.mjs"
+import { nagGlyph } from "../../web/chess/display.mjs"
 import { formatEval } from "../../web/chess/pgn.mjs"
 import { clientSearcher, searchLine } from "../../web/chess/review-loop.mjs"
 import { parseInfo } from "../../web/engine/uci.mjs"
+import { isFinal, moveFromUci, playMove } from "../../web/chess/rules.mjs"
 
 const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 0.01, `${what}: ${actual} is not ${expected}`)
 const mainLine = (game) => {
@@ -498,4 +503,391 @@ test("the engine client's searcher: the position sent with its moves, line 1's s
     assert.equal(cancelled.cancels, 1)
     assert.deepEqual(cancelled.requests.map((r) => r.request.cancelled), [undefined, true])
     await assert.rejects(stopped, { name: "AbortError" })
+})
+
+// ---- long games, a move that throws everything away, Black's side, deeper reviews ----
+
+// A game of `plies` moves made by a fixed rule (the (7k+3)th legal move at
+// ply k, none that ends the game), so that a long game needs no PGN here.
+function madeGame(plies) {
+    const game = new Game()
+    const squares = [..."abcdefgh"].flatMap((f) => [..."12345678"].map((r) => f + r))
+    const uci = (m) => m.from + m.to + (m.promotion ?? "")
+    for (let k = 0; k < plies; k++) {
+        const pos = game.current.pos
+        const playable = squares.flatMap((s) => game.legalMoves(s)).filter((m) => !isFinal(playMove(pos, moveFromUci(pos, uci(m))).pos))
+        game.play(playable[(7 * k + 3) % playable.length])
+    }
+    return game
+}
+
+// Results for a line of `plies` moves, level but for one move, `at` (its
+// index, 0 the first move), after which the mover is lost (-10 pawns).
+const droppedAt = (plies, at) => Array.from({ length: plies + 1 }, (_, i) => {
+    const lost = at % 2 === 0 ? -1000 : 1000
+    return { score: { cp: i <= at ? 0 : lost } }
+})
+
+test("a long game: the one move that threw it away weighs as much as the moves of its window, the window a tenth of the game, 2 to 8", () => {
+    // Win% of the side that threw it away: 50 before, 0.77 after.
+    const thrown = moveAccuracy(50, winPercent({ cp: -1000 }))
+    const cases = [
+        // [plies, the move thrown (0 first), its side, the window, the
+        // mover's moves the drop is in the window of: weight 12 (the rest
+        // 0.5)]
+        [19, 10, "white", 2, 1],
+        [40, 20, "white", 4, 2],
+        [41, 21, "black", 4, 2],
+        [59, 20, "white", 5, 2],
+        [60, 20, "white", 6, 3],
+        [64, 31, "black", 6, 3],
+        [70, 30, "white", 7, 3],
+        [80, 20, "white", 8, 4],
+        [100, 40, "white", 8, 4],
+    ]
+    const games = new Map()
+    for (const [plies, at, side, window, heavy] of cases) {
+        const what = `${plies} plies, move ${at} thrown away`
+        // The moves from the one thrown to the end of its window.
+        assert.equal(heavy, Math.floor((window - 2) / 2) + 1, what)
+        const own = Math.ceil((plies - (side === "white" ? 0 : 1)) / 2)
+        const weighted = (100 * (0.5 * (own - heavy) + 12 * (heavy - 1)) + thrown * 12) / (0.5 * (own - heavy) + 12 * heavy)
+        const harmonic = own / ((own - 1) / 100 + 1 / thrown)
+        const expected = Math.round(((weighted + harmonic) / 2) * 10) / 10
+        if (!games.has(plies)) games.set(plies, madeGame(plies))
+        const game = games.get(plies)
+        const summary = applyReview(game, droppedAt(plies, at))
+        const other = side === "white" ? "black" : "white"
+        assert.deepEqual(summary.accuracy, { [side]: expected, [other]: 100 }, what)
+        assert.deepEqual(summary.counts, { [side]: { ...NONE, blunder: 1 }, [other]: NONE }, what)
+        assert.equal(mainLine(game)[at + 1].mark, "blunder", what)
+        assert.equal(mainLine(game)[at + 1].move.color, side[0], what)
+    }
+})
+
+// White, a queen and a rook up, lets its back rank go: 1. Qh4?? Rd1#.
+const BACK_RANK = `[SetUp "1"]\n[FEN "3r2k1/R4ppp/8/8/3Q4/8/5PPP/6K1 w - - 0 1"]\n\n1. Qh4 Rd1# 0-1`
+
+test("a move that turns a won game into a mate is worth nothing; its side's accuracy counts it as 1 in the harmonic mean", () => {
+    assert.equal(moveAccuracy(winPercent({ cp: 1400 }), winPercent({ mate: -1 })), 0)
+    // The published curve reaches 0 at a loss of 80 Win% and stays there.
+    const curve = [[100, 20.5, 0.1], [100, 19.5, 0], [95, 0, 0], [100, 0, 0]]
+    for (const [before, after, accuracy] of curve) {
+        const got = moveAccuracy(before, after)
+        assert.ok(accuracy === 0 ? got === 0 : got > 0 && got < accuracy, `${before} -> ${after}: ${got}`)
+    }
+    const game = gameOf(BACK_RANK)
+    const summary = applyReview(game, [{ score: { cp: 1400 }, best: "d4d8", pv: ["d4d8"] }, { score: { mate: -1 } }, null])
+    // Weighted mean 0; harmonic mean of an accuracy taken as 1: 1.
+    assert.deepEqual(summary.accuracy, { white: 0.5, black: 100 })
+    assert.deepEqual(summary.counts, { white: { ...NONE, blunder: 1 }, black: NONE })
+    assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), ["blunder", null])
+    assert.deepEqual(sans(mainLine(game)[0].children[1]), ["Qxd8#"])
+    assert.equal(mainLine(game)[0].children[1].eval, null, "a better move that mates is not given the score before it")
+    assert.equal(game.mainEnd().eval, null, "nothing is scored after the mate")
+    // Written and read back: the same accuracy, and Black's mate unmarked.
+    const back = gameOf(game.pgn())
+    assert.match(game.pgn(), /\[WhiteAccuracy "0\.5"\]/)
+    assert.deepEqual(reviewSummary(back), summary)
+    // The same review from Black's side: Black throws a won game away.
+    const black = gameOf(`[SetUp "1"]\n[FEN "6k1/5ppp/8/3q4/8/8/r4PPP/3R2K1 b - - 0 1"]\n\n1... Qh5 2. Rd8# 1-0`)
+    const mirrored = applyReview(black, [{ score: { cp: -1400 } }, { score: { mate: 1 } }, null])
+    assert.deepEqual(mirrored.accuracy, { white: 100, black: 0.5 })
+    assert.deepEqual(mirrored.counts, { white: NONE, black: { ...NONE, blunder: 1 } })
+})
+
+test("Black's moves are judged from Black's side: a score that rises for White is Black's loss, one that falls is Black's gain", () => {
+    // 1. e4 e5 2. Nf3 Nc6: Black's 1... e5 is a mistake, 2... Nc6 wins it back.
+    const results = [{ score: { cp: 20 } }, { score: { cp: 30 }, best: "b8c6", pv: ["b8c6"] }, { score: { cp: 140 } }, { score: { cp: 140 } }, { score: { cp: 20 } }]
+    const game = gameOf("1. e4 e5 2. Nf3 Nc6 *")
+    const summary = applyReview(game, results)
+    assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), [null, "mistake", null, null])
+    assert.deepEqual(summary.counts, { white: NONE, black: { ...NONE, mistake: 1 } })
+    assert.equal(summary.accuracy.white, 100)
+    assert.ok(summary.accuracy.black < 90, JSON.stringify(summary.accuracy))
+    assert.deepEqual(sans(mainLine(game)[1].children[1]), ["Nc6"], "Black's better move, as a variation of Black's")
+    // The same game with the colours swapped (Black to move first, every
+    // score turned) gives each side the other's accuracy.
+    const scores = results.map((r) => r.score)
+    const swapped = gameAccuracy(scores.map((s) => ({ cp: -s.cp })), "b")
+    near(swapped.white, gameAccuracy(scores).black, "White's, swapped")
+    near(swapped.black, gameAccuracy(scores).white, "Black's, swapped")
+    assert.equal(Math.round(swapped.white * 10) / 10, summary.accuracy.black)
+    // Mates from Black's side: a mate found for Black keeps Black's Win% at 100.
+    const mates = [
+        // [score from White's side, Win% for White, for Black]
+        [{ mate: -3 }, 0, 100],
+        [{ mate: 3 }, 100, 0],
+        [{ mate: 0, mated: "b" }, 100, 0],
+        [{ cp: -452 }, 10, 90],
+    ]
+    for (const [score, white, blackWin] of mates) {
+        near(winPercent(score, "w"), white, `${JSON.stringify(score)} for White`)
+        near(winPercent(score, "b"), blackWin, `${JSON.stringify(score)} for Black`)
+    }
+})
+
+test("a deeper review searches again every position an earlier one searched with fewer nodes, and its results replace theirs", async () => {
+    // Quick (200000 nodes) sees nothing wrong with 3. d3; Deep (3000000)
+    // sees the queen go.
+    const QUICK = 200000
+    const DEEP = 3000000
+    const NORMAL = 1000000
+    const game = gameOf(QUEEN)
+    const line = mainLine(game)
+    const quickAnswers = queenResults().map((r, i) => (i === 5 ? { ...r, score: { cp: 10 } } : r))
+    const deepAnswers = queenResults()
+    const known = new Map()
+    const review = async (nodes, answers) => {
+        const asked = []
+        const results = await searchLine(line, { nodes, known, searchers: [tableSearcher(answers, asked)] })
+        return { asked: asked.map((p) => p.index), summary: applyReview(game, results) }
+    }
+    const quick = await review(QUICK, quickAnswers)
+    assert.deepEqual(quick.asked, [0, 1, 2, 3, 4, 5, 6])
+    assert.deepEqual(quick.summary.counts.white, NONE)
+    const deep = await review(DEEP, deepAnswers)
+    assert.deepEqual(deep.asked, [0, 1, 2, 3, 4, 5, 6], "every position searched again, deeper")
+    assert.deepEqual(deep.summary.counts.white, { ...NONE, blunder: 1 })
+    assert.deepEqual(line.map((n) => known.get(n.fen)), deepAnswers.map((r) => ({ nodes: DEEP, ...r })), "the deeper results kept")
+    assert.deepEqual(line[5].eval, { cp: -900 })
+    // Asked again for fewer nodes, or as many: the deep results stand and
+    // nothing is searched.
+    for (const nodes of [QUICK, NORMAL, DEEP]) {
+        const again = await review(nodes, quickAnswers)
+        assert.deepEqual(again.asked, [], `${nodes} nodes`)
+        assert.deepEqual(again.summary, deep.summary, `${nodes} nodes`)
+        assert.deepEqual(line.map((n) => known.get(n.fen).nodes), line.map(() => DEEP), `${nodes} nodes`)
+    }
+})
+
+test("what a review cannot read is no score: no Win%, no judgement, and a review that brings one is refused", () => {
+    for (const score of [{}, { cp: Number.NaN }, { cp: Infinity }, { cp: "12" }, { mate: 1.5 }, { mate: "3" }]) {
+        assert.equal(winPercent(score), null, JSON.stringify(score))
+        assert.equal(winPercent(score, "b"), null, JSON.stringify(score))
+    }
+    // A move with a score missing on either side is not judged.
+    for (const [before, after] of [[null, { cp: -900 }], [{ cp: 900 }, null], [{ cp: 0 }, {}], [{ mate: 0 }, { cp: -900 }]]) {
+        assert.equal(judgeMove(before, after, "w"), null, `${JSON.stringify(before)} -> ${JSON.stringify(after)}`)
+        assert.equal(judgeMove(before, after, "b"), null, `${JSON.stringify(before)} -> ${JSON.stringify(after)} by Black`)
+    }
+    const game = gameOf(QUEEN)
+    const before = game.pgn()
+    const spoilt = queenResults().map((r, i) => (i === 3 ? { ...r, score: { cp: Number.NaN } } : r))
+    assert.throws(() => applyReview(game, spoilt), /no score for the position after 3 moves/)
+    assert.equal(game.pgn(), before)
+    assert.equal(reviewSummary(game), null)
+})
+
+test("a review's marks are the NAGs $6, $2 and $4, shown with the signs those NAGs show everywhere", () => {
+    const cases = [
+        // [NAG, mark]
+        [4, "blunder"], [2, "mistake"], [6, "inaccuracy"], [1, null], [3, null], [5, null], [0, null], [undefined, null],
+    ]
+    for (const [nag, mark] of cases) {
+        assert.equal(markOfNag(nag), mark, `$${nag}`)
+        if (mark) assert.deepEqual(MARKS[mark], { nag, sign: nagGlyph(nag).sign }, mark)
+    }
+    assert.deepEqual(Object.values(MARKS).map((m) => m.sign), ["??", "?", "?!"])
+})
+
+test("throwing a won game away by stalemate is a blunder, the stalemate scored by the board; a side without a move has no accuracy", () => {
+    const game = new Game("k7/8/8/2Q5/8/8/8/7K w - - 0 1")
+    game.playUci("c5b6")
+    const summary = applyReview(game, [{ score: { mate: 2 }, best: "h1g2", pv: [] }, null])
+    assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), ["blunder"])
+    assert.deepEqual(summary.counts.white, { ...NONE, blunder: 1 })
+    assert.equal(summary.accuracy.black, null)
+    assert.ok(summary.accuracy.white < 50, JSON.stringify(summary.accuracy))
+    // The best move alone, with no line after it, is the better line.
+    assert.deepEqual(game.root.children.map((c) => [c.move.san, c.reviewAdded]), [["Qb6", false], ["Kg2", true]])
+    assert.equal(game.mainEnd().eval, null, "a stalemate is scored by the board, not by a stored score")
+    assert.match(game.pgn(), /\[WhiteAccuracy "\d+\.\d"\]/)
+    assert.doesNotMatch(game.pgn(), /BlackAccuracy/)
+})
+
+test("a better line is cut at ten moves and at its first move that is not legal there", () => {
+    assert.equal(REVIEW_LINE_PLIES, 10)
+    const knights = ["g1f3", "g8f6", "f3g1", "f6g8"]
+    const long = Array.from({ length: 14 }, (_, i) => knights[i % 4])
+    const cases = [
+        // [the engine's line from the start, the better line added]
+        [long, 10],
+        [["g1f3", "g8f6", "e2e5", "f6g8"], 2],
+        [["d2d4", "d7d5"], 2],
+    ]
+    for (const [pv, plies] of cases) {
+        const game = gameOf("1. e4 e5 *")
+        applyReview(game, [{ score: { cp: 50 }, best: pv[0], pv }, { score: { cp: -300 } }, { score: { cp: -300 } }])
+        const added = game.root.children[1]
+        assert.equal(added.reviewAdded, true, pv.join(" "))
+        assert.equal(sans(added).length, plies, pv.join(" "))
+        assert.deepEqual(added.eval, { cp: 50 }, "the better move keeps the position's score")
+        assert.equal(added.children[0].eval, null, "the moves after it have none")
+    }
+})
+
+test("clearing a review leaves the view where it is, and keeps a review's line that a take-back left as the game's own", () => {
+    const game = gameOf(QUEEN)
+    applyReview(game, queenResults())
+    const line = mainLine(game)
+    game.goToNode(line[2])
+    clearReview(game)
+    assert.equal(game.current, line[2], "the view on the main line stays")
+    applyReview(game, queenResults())
+    game.goToNode(line[4].children[1].children[0])
+    game.goToNode(line[6])
+    applyReview(game, queenResults(["h5e2"]))
+    assert.equal(game.current, line[6])
+    // Taken back to before 3. d3: the review's 3. Qe2 is the only move left.
+    game.undo(2)
+    assert.deepEqual(line[4].children.map((c) => [c.move.san, c.reviewAdded]), [["Qe2", true]])
+    clearReview(game)
+    assert.deepEqual(line[4].children.map((c) => c.move.san), ["Qe2"])
+})
+
+test("a loaded PGN's scores give back its review: true for a reviewed game with or without accuracy tags, false otherwise", () => {
+    const reviewedPgn = "1. e4 { [%eval 0.3] } e5 { [%eval 0.25] } 2. Qh5 { [%eval 0.0] } Nf6 { [%eval 0.2] } 3. d3 { [%eval -9.0] } Nxh5 { [%eval -8.8] } *"
+    const game = gameOf(reviewedPgn)
+    game.accuracy = null
+    assert.equal(restoreReview(game), true)
+    assert.deepEqual(mainLine(game).slice(1).map((n) => n.mark), [null, null, null, null, "blunder", null])
+    const reckoned = { ...game.accuracy }
+    assert.ok(reckoned.white < reckoned.black, JSON.stringify(reckoned))
+    assert.equal(restoreReview(game, { white: 12.5 }), true)
+    assert.deepEqual(game.accuracy, { white: 12.5, black: reckoned.black })
+    assert.equal(restoreReview(game, { black: 0 }), true)
+    assert.deepEqual(game.accuracy, { white: reckoned.white, black: 0 })
+    const partial = gameOf("1. e4 { [%eval 0.3] } e5 2. d3 { [%eval 0.1] } *")
+    assert.equal(restoreReview(partial), false)
+    assert.equal(partial.accuracy, null)
+    assert.equal(restoreReview(new Game()), false, "a game without moves is not reviewed")
+})
+
+// ---- the review's searches, several at once and by an engine client ----
+
+// A searcher that answers after `delay` ms, from `answers` by index.
+function slowSearcher(answers, delay, asked) {
+    return (position, { signal, onResult }) => {
+        asked.push(position.index)
+        const timer = setTimeout(() => onResult(answers[position.index]), delay)
+        signal.addEventListener("abort", () => clearTimeout(timer))
+    }
+}
+
+test("several searchers share a review's positions: each position searched once, the review done when the last answers", async () => {
+    const line = mainLine(gameOf(QUEEN))
+    const answers = queenResults()
+    const slow = []
+    const quick = []
+    const progress = []
+    const results = await searchLine(line, {
+        nodes: 10, searchers: [slowSearcher(answers, 40, slow), slowSearcher(answers, 1, quick)], onProgress: (p) => progress.push(counts(p)),
+    })
+    assert.deepEqual(results, answers.map((r) => ({ nodes: 10, ...r })))
+    assert.deepEqual([...slow, ...quick].sort(), [0, 1, 2, 3, 4, 5, 6])
+    assert.ok(slow.length >= 1 && quick.length >= 1, `${slow} / ${quick}`)
+    assert.deepEqual(progress.at(-1), { done: 7, total: 7, searched: 7, reused: 0, left: 0 })
+    // A search failing at once ends the review before the next searcher starts.
+    const failing = (position, { onError }) => onError(new Error("engine gone"))
+    const idle = []
+    await assert.rejects(searchLine(line, { nodes: 10, searchers: [failing, slowSearcher(answers, 1, idle)] }), /engine gone/)
+    assert.deepEqual(idle, [])
+})
+
+test("a searcher heard twice for one position is heard once; the caller's signal is let go when the review ends", async () => {
+    const line = mainLine(gameOf(QUEEN))
+    const answers = queenResults()
+    // Answers, then answers again or fails, for each position.
+    for (const [name, again] of [["answers twice", (how, i) => how.onResult(answers[(i + 1) % 7])], ["answers, then fails", (how) => how.onError(new Error("late"))]]) {
+        const asked = []
+        const known = new Map()
+        const progress = []
+        const stammering = (position, how) => {
+            asked.push(position.index)
+            setTimeout(() => {
+                how.onResult(answers[position.index])
+                again(how, position.index)
+            }, 1)
+        }
+        const results = await searchLine(line, { nodes: 10, known, searchers: [stammering], onProgress: (p) => progress.push(counts(p)) })
+        assert.deepEqual(results, answers.map((r) => ({ nodes: 10, ...r })), name)
+        assert.deepEqual(asked, [0, 1, 2, 3, 4, 5, 6], name)
+        assert.deepEqual(progress.map((p) => p.searched), [0, 1, 2, 3, 4, 5, 6, 7], name)
+    }
+    // A signal that counts its listeners: none left once the review ends,
+    // whichever way it ends.
+    const listening = () => {
+        const listeners = new Set()
+        return { aborted: false, listeners, addEventListener: (_, f) => listeners.add(f), removeEventListener: (type, f) => { if (type === "abort") listeners.delete(f) } }
+    }
+    const done = listening()
+    await searchLine(line, { nodes: 10, signal: done, searchers: [tableSearcher(answers)] })
+    assert.equal(done.listeners.size, 0, "after the review is done")
+    const failed = listening()
+    await assert.rejects(searchLine(line, { nodes: 10, signal: failed, searchers: [tableSearcher(answers.map((r, i) => (i === 2 ? new Error("no") : r)))] }), /no/)
+    assert.equal(failed.listeners.size, 0, "after the review failed")
+})
+
+test("the time a review spent searching is the sum of its searches' times", async () => {
+    const line = mainLine(gameOf(QUEEN))
+    const answers = queenResults()
+    // A clock that moves only when a search takes time: 5 ms each.
+    const now = performance.now
+    let clock = 1000
+    performance.now = () => clock
+    try {
+        const timed = (position, { onResult }) => setTimeout(() => {
+            clock += 5
+            onResult(answers[position.index])
+        }, 1)
+        const progress = []
+        await searchLine(line, { nodes: 10, searchers: [timed], onProgress: (p) => progress.push(p.searchMs) })
+        assert.deepEqual(progress, [0, 5, 10, 15, 20, 25, 30, 35])
+    } finally {
+        performance.now = now
+    }
+})
+
+test("the engine client's searcher hears only its own search: reports, best moves and errors of another are not its own", async () => {
+    const game = gameOf('[SetUp "1"]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"]\n\n1. e4 Kd7 2. e5 *')
+    const line = mainLine(game).slice(0, 3)
+    const stale = {}
+    const searcherOf = (client) => clientSearcher(client, { startFen: game.startFen, go: "go nodes 5", options: {} })
+    const client = handClient()
+    const review = searchLine(line, { nodes: 5, searchers: [searcherOf(client)] })
+    const fromAnother = (lines, best) => {
+        const { request } = client.requests.at(-1)
+        for (const text of lines) request.onInfo(parseInfo(text), stale)
+        if (best) request.onBest(best, stale)
+    }
+    // Another search's best move does not end this one.
+    fromAnother([], "e1f2")
+    assert.equal(client.requests.length, 1)
+    // A line, a deeper report without moves (the line is kept), another
+    // search's report (not taken), then the best move.
+    const { request } = client.requests[0]
+    for (const text of ["info depth 3 multipv 1 score cp 40 pv e2e4 e8d7 e4e5", "info depth 4 multipv 1 score cp 45"]) request.onInfo(parseInfo(text), request)
+    fromAnother(["info depth 9 multipv 1 score cp 900 pv e1f2"])
+    client.answer([], "e2e4")
+    // A first report without moves: the best move alone is the line.
+    client.answer(["info depth 1 multipv 1 score cp -20"], "e8d7")
+    client.answer(["info depth 1 multipv 1 score cp 35 pv d7e6"], "d7e6")
+    const results = await review
+    assert.deepEqual(results.map((r) => [r.score, r.best, r.pv]), [
+        [{ cp: 45 }, "e2e4", ["e2e4", "e8d7", "e4e5"]],
+        [{ cp: 20 }, "e8d7", ["e8d7"]],
+        [{ cp: 35 }, "d7e6", ["d7e6"]],
+    ])
+    assert.equal(client.cancels, 0)
+    // Another search's error is not this one's; this one's ends the review.
+    const failing = handClient()
+    const failed = searchLine(line, { nodes: 5, searchers: [searcherOf(failing)] })
+    failing.answer(["info depth 1 multipv 1 score cp 10 pv e2e4"], "e2e4")
+    const second = failing.requests[1].request
+    second.onError(new Error("not mine"), stale)
+    second.onError(new Error("the engine stopped"), second)
+    await assert.rejects(failed, /the engine stopped/)
+    assert.equal(failing.requests.length, 2)
+    assert.equal(failing.cancels, 0, "a search that failed is not cancelled")
 })

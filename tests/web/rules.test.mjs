@@ -1,8 +1,14 @@
 // The page's own rules, without a browser: who can still mate after a flag
-// fall, what a clock shows, and which stored states the page takes back.
+// fall, what a clock shows, and which stored states the page takes back;
+// then the rules of a position (rules.mjs): moves in UCI and SAN, the moves
+// from a square, and the end of a game by the rules.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import { Game } from "../../web/chess/game.mjs"
+import {
+    START_FEN, cannotMate, checkedKingSquare, fenOf, gameEndOf, isFinal, legalMovesFrom, moveFromSan, moveFromUci, playMove, readFen,
+    repetitionKey, turnOf, uciOf,
+} from "../../web/chess/rules.mjs"
 import { Clocks, formatClock } from "../../web/page/clocks.mjs"
 import { settingsFromRecord, DEFAULT_SETTINGS } from "../../web/page/settings.mjs"
 import {
@@ -265,4 +271,143 @@ test("a storage event tells another tab's write of the board from this tab's own
         const elsewhere = { key: STORAGE_KEY, newValue: record("another-tab"), storageArea: {} } // sessionStorage
         assert.equal(otherTabWrote(elsewhere), false)
     })
+})
+
+// ---- the rules of a position (rules.mjs) ----
+
+const posOf = (fen) => readFen(fen).pos
+const CASTLING = "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w KQkq - 0 1"
+
+test("moves in UCI: castling as the engine writes it, promotions, and anything not legal there refused", () => {
+    const cases = [
+        // [FEN, UCI, SAN played, or null when refused]
+        [CASTLING, "e1g1", "O-O"],
+        [CASTLING, "e1c1", "O-O-O"],
+        ["r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R b KQkq - 0 1", "e8g8", "O-O"],
+        ["r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R b KQkq - 0 1", "e8c8", "O-O-O"],
+        ["r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w Kkq - 0 1", "e1c1", null], // no right to castle long
+        ["r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/R3K2R w - - 0 1", "e1g1", null],
+        [CASTLING, "e1f1", "Kf1"],
+        // A king that takes is no castling, whichever way it goes.
+        ["4k3/8/8/8/8/8/3pp3/4K3 w - - 0 1", "e1d2", "Kxd2"],
+        ["4k3/8/8/8/8/8/3pp3/4K3 w - - 0 1", "e1e2", "Kxe2"],
+        ["4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", "a8=Q+"],
+        ["4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8n", "a8=N"],
+        ["4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8", null], // a promotion needs its piece
+        [START_FEN, "e2e4", "e4"],
+        [START_FEN, "e2e5", null],
+        [START_FEN, "e7e5", null], // not White's piece
+        [START_FEN, "e2e4q", null],
+        [START_FEN, "E2E4", null],
+        [START_FEN, "e2e4 ", null],
+        [START_FEN, " e2e4", null],
+        [START_FEN, "xe2e4", null],
+        [START_FEN, "i2i4", null],
+        [START_FEN, "e0e4", null],
+        [START_FEN, "e2", null],
+        [START_FEN, "e2e4k", null],
+        [START_FEN, null, null],
+        [START_FEN, ["e2e4"], null], // a list is not a move, even one that reads as one
+    ]
+    for (const [fen, uci, san] of cases) {
+        const pos = posOf(fen)
+        const move = moveFromUci(pos, uci)
+        if (san === null) {
+            assert.equal(move, null, `${uci} in ${fen}`)
+            continue
+        }
+        const played = playMove(pos, move)
+        assert.deepEqual([played.san, played.uci, played.from, played.to, played.promotion], [san, uci, uci.slice(0, 2), uci.slice(2, 4), uci[4]], `${uci} in ${fen}`)
+        assert.equal(played.color, turnOf(pos))
+        assert.equal(uciOf(pos, move), uci, "written back as the engine writes it")
+        assert.equal(fenOf(pos), readFen(fen).fen, "the position played from is left as it was")
+    }
+    // The position after castling: king and rook on their squares.
+    assert.equal(fenOf(playMove(posOf(CASTLING), moveFromUci(posOf(CASTLING), "e1c1")).pos), "r3k2r/pppq1ppp/8/8/8/8/PPPQ1PPP/2KR3R b kq - 1 1")
+    assert.deepEqual([turnOf(posOf(START_FEN)), turnOf(posOf(CASTLING.replace(" w ", " b ")))], ["w", "b"])
+    // SAN: what it names or null.
+    assert.equal(uciOf(posOf(CASTLING), moveFromSan(posOf(CASTLING), "O-O-O")), "e1c1")
+    for (const san of ["Kd2", "e5", "Nf3", "", "xx"]) assert.equal(moveFromSan(posOf(CASTLING), san), null, san)
+})
+
+test("the moves from a square: none from an empty or the other side's square, four for each promotion, castling as the king's two squares", () => {
+    const to = (pos, square) => legalMovesFrom(pos, square).map((m) => m.to + (m.promotion ?? ""))
+    const cases = [
+        // [FEN, square, the moves' targets]
+        [CASTLING, "e1", ["c1", "d1", "f1", "g1", "e2"]],
+        [START_FEN, "g1", ["f3", "h3"]],
+        [START_FEN, "e4", []],
+        [START_FEN, "e7", []],
+        [START_FEN, "z9", []],
+        [START_FEN, "", []],
+        ["1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7", ["a8q", "a8r", "a8b", "a8n", "b8q", "b8r", "b8b", "b8n"]],
+        ["4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2", ["a1q", "a1r", "a1b", "a1n"]],
+        // A pawn on the seventh with a move that does not promote: none here,
+        // but a pawn moving to its third rank is no promotion.
+        ["4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a2", ["a3", "a4"]],
+        ["4k3/8/8/8/8/8/p7/4K3 w - - 0 1", "a2", []],
+    ]
+    for (const [fen, square, targets] of cases) {
+        assert.deepEqual(to(posOf(fen), square).sort(), [...targets].sort(), `${square} in ${fen}`)
+        for (const m of legalMovesFrom(posOf(fen), square)) assert.deepEqual([m.from, m.color], [square, turnOf(posOf(fen))])
+    }
+})
+
+test("the end of a game by the rules: mate for either side, stalemate, bare material, a third repetition, fifty moves", () => {
+    const REPEATED = "4k3/8/8/8/8/8/8/R3K3 w - - 4 10"
+    const later = (fen, halfmoves, move) => fen.replace(/ \d+ \d+$/, ` ${halfmoves} ${move}`)
+    const cases = [
+        // [FEN, earlier positions, the end or null]
+        ["rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", [], { text: "0-1", reason: "White is checkmated" }],
+        ["R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", [], { text: "1-0", reason: "Black is checkmated" }],
+        ["k7/8/1Q6/8/8/8/8/7K b - - 0 1", [], { text: "1/2-1/2", reason: "Stalemate" }],
+        ["k7/8/8/8/8/8/8/6NK b - - 0 1", [], { text: "1/2-1/2", reason: "Insufficient material" }],
+        [REPEATED, [later(REPEATED, 2, 9), later(REPEATED, 0, 8)], { text: "1/2-1/2", reason: "Threefold repetition" }],
+        [REPEATED, [later(REPEATED, 2, 9)], null],
+        // The same pieces with another side to move, or another right to castle, are other positions.
+        [REPEATED, [REPEATED.replace(" w ", " b "), later(REPEATED, 0, 8).replace(" w ", " b ")], null],
+        ["r3k3/8/8/8/8/8/8/R3K3 w Q - 4 10", ["r3k3/8/8/8/8/8/8/R3K3 w - - 2 9", "r3k3/8/8/8/8/8/8/R3K3 w - - 0 8"], null],
+        [later(REPEATED, 100, 60), [], { text: "1/2-1/2", reason: "Fifty-move rule" }],
+        [later(REPEATED, 99, 60), [], null],
+        [START_FEN, [], null],
+    ]
+    for (const [fen, earlier, end] of cases) {
+        const pos = posOf(fen)
+        assert.deepEqual(gameEndOf(pos, fen, earlier), end, fen)
+        assert.equal(isFinal(pos), end !== null && /checkmated|Stalemate/.test(end.reason), fen)
+    }
+    assert.equal(repetitionKey(REPEATED), "4k3/8/8/8/8/8/8/R3K3 w - -")
+    // The king in check, by square; none when not in check.
+    const checks = [
+        ["rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "e1"],
+        ["R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "g8"],
+        ["k7/8/1Q6/8/8/8/8/7K b - - 0 1", null],
+        [START_FEN, null],
+    ]
+    for (const [fen, square] of checks) assert.equal(checkedKingSquare(posOf(fen)), square, fen)
+})
+
+test("who can still mate: read from the pieces alone, for either side and either square colour", () => {
+    const cases = [
+        // [FEN, side, it cannot mate]
+        ["8/8/8/4k3/8/8/8/4K1B1 w - - 0 1", "w", true], // a dark-squared bishop alone
+        ["8/8/8/4k3/8/8/8/3BKB2 w - - 0 1", "w", true], // two bishops, both on light squares
+        ["8/8/8/4k3/8/8/8/4KBB1 w - - 0 1", "w", false], // bishops of both colours
+        ["8/8/8/4k3/8/8/8/B3KB2 w - - 0 1", "w", false],
+        ["2b5/8/8/4k3/8/8/8/4KB2 w - - 0 1", "w", true], // the other side's bishop on the same colour
+        ["1b6/8/8/4k3/8/8/8/4KB2 w - - 0 1", "w", false],
+        ["8/8/8/4k3/8/8/8/4KB1r w - - 0 1", "w", true], // a bishop against a rook: the rook cannot block
+        ["8/8/8/4k3/8/8/8/4KQ2 w - - 0 1", "w", false],
+        ["8/8/8/4k3/8/8/8/4KR2 w - - 0 1", "w", false],
+        ["8/8/8/4k3/8/8/8/4KNn1 w - - 0 1", "w", false], // a knight against a knight
+        ["8/8/8/4k3/8/8/8/4KNq1 w - - 0 1", "b", false], // Black's queen mates
+        ["8/8/8/4kn2/8/8/8/4K3 w - - 0 1", "b", true],
+        ["8/8/8/4kb2/8/8/8/4K3 w - - 0 1", "b", true],
+        ["8/8/8/4kb2/8/8/P7/4K3 w - - 0 1", "b", false],
+        ["8/8/8/4k3/8/8/8/4K3 w - - 0 1", "b", true],
+        ["8/8/8/4kp2/8/8/8/4K3 w - - 0 1", "w", true], // a bare king against a pawn
+        ["8/8/8/4kn2/8/8/8/4K3 w - - 0 1", "w", true], // a bare king against a knight
+        ["8/8/8/4kp2/8/8/8/4K3 w - - 0 1", "b", false],
+    ]
+    for (const [fen, side, expected] of cases) assert.equal(cannotMate(fen, side), expected, `${fen} (${side})`)
 })
