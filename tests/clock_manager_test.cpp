@@ -62,6 +62,42 @@ TEST(ClockManager, BudgetIsWithinTheClock) {
   }
 }
 
+// Small clocks at every Move Overhead a user is likely to set, with and
+// without "movestogo" and increment: the hard limit and the overhead
+// together never take more than the clock while it holds more than the
+// overhead (less, and the search gets the least time and nothing more);
+// the soft budget is its share of the pool, which is the clock and the
+// increments to come less one overhead per move and one kept in hand.
+TEST(ClockManager, SmallClocksAtEveryOverhead) {
+  const double least = 0.001;
+  for (const int overhead_ms : {0, 10, 300, 2000})
+    for (const int moves_to_go : {0, 1, 2, 40})
+      for (const double time : {0.05, 0.25, 1.0, 3.0, 10.0})
+        for (const double increment : {0.0, 0.1})
+          for (const int plies : {0, 100}) {
+            const T_ClockBudget budget = Clock_Budget(time, increment, moves_to_go, overhead_ms, plies);
+            const double overhead = overhead_ms / 1000.0;
+            SCOPED_TRACE("clock " + std::to_string(time) + " s + " + std::to_string(increment) + " s, movestogo " +
+                         std::to_string(moves_to_go) + ", overhead " + std::to_string(overhead_ms) + " ms, after " +
+                         std::to_string(plies) + " plies");
+            if (time > overhead) {
+              EXPECT_LE(budget.hard + overhead, time + 1e-12);
+            } else {
+              EXPECT_DOUBLE_EQ(budget.hard, least);
+              EXPECT_DOUBLE_EQ(budget.soft, least);
+            }
+            const int moves = moves_to_go > 0 ? std::min(moves_to_go, 50) : std::max(20, 50 - plies / 4);
+            const double pool = time + increment * (moves - 1) - overhead * (moves + 1);
+            EXPECT_NEAR(budget.soft, std::clamp(0.6 * pool / moves, least, budget.hard), 1e-12);
+            EXPECT_GE(budget.hard, budget.soft);
+          }
+  // The last move before the control: 1 s left, 300 ms overhead. The pool
+  // is 0.4 s; the hard limit, 80% of the clock less the overhead, 0.5 s.
+  const T_ClockBudget last = Clock_Budget(1.0, 0, 1, 300, 0);
+  EXPECT_NEAR(last.hard, 0.5, 1e-12);
+  EXPECT_NEAR(last.soft, 0.24, 1e-12);
+}
+
 // More time in hand never gives less: a larger clock, a larger increment,
 // fewer moves to the control, a smaller overhead; and neither does a later
 // move of the game, which has fewer moves ahead of it.
@@ -111,7 +147,8 @@ TEST(ClockManager, MovesToGoLastsUntilTheControl) {
 
 std::string Limits_Text(const T_Limits& l) {
   std::ostringstream text;
-  text << l.time_budget << ' ' << l.iteration_limit << ' ' << l.search_limit << ' ' << l.soft_limit << ' '
+  text << l.time.time_budget << ' ' << l.time.time_limit << ' ' << (int)l.time.budget_counts << ' '
+       << (int)l.time.limit_counts << ' ' << l.time.go_start << ' ' << l.time.limits_start << ' '
        << (int)l.depth_limit << ' ' << l.wait_for_stop << ' ' << l.node_budget << ' ' << l.mate_goal << ' '
        << l.end_of_input_stops;
   return text.str();
@@ -124,13 +161,16 @@ TEST(ClockManager, LimitsOfAGoLine) {
   const T_ClockManager on{true, 10};
   const T_Limits managed = Derive_Limits(Parse_Go_Line("go wtime 2000 btime 9000 winc 50 binc 0"), true, 10, on);
   const T_ClockBudget budget = Clock_Budget(2.0, 0.05, 0, 10, 10);
-  EXPECT_DOUBLE_EQ(managed.soft_limit, budget.soft);
-  EXPECT_DOUBLE_EQ(managed.search_limit, budget.hard);
-  EXPECT_DOUBLE_EQ(managed.time_budget, -1.0);
-  EXPECT_DOUBLE_EQ(managed.iteration_limit, -1.0);
+  EXPECT_DOUBLE_EQ(managed.time.time_budget, budget.soft);
+  EXPECT_DOUBLE_EQ(managed.time.time_limit, budget.hard);
+  // Soft from "go", hard on the whole search: nothing of the engine's own
+  // rule, which counts iterations.
+  EXPECT_EQ(managed.time.budget_counts, T_Counted::GO);
+  EXPECT_EQ(managed.time.limit_counts, T_Counted::SEARCH);
   EXPECT_EQ(managed.depth_limit, DEPTH_CAP);
   EXPECT_FALSE(managed.wait_for_stop);
-  EXPECT_DOUBLE_EQ(Derive_Limits(Parse_Go_Line("go wtime 2000 btime 9000 binc 70 movestogo 3"), false, 10, on).soft_limit,
+  EXPECT_DOUBLE_EQ(Derive_Limits(Parse_Go_Line("go wtime 2000 btime 9000 binc 70 movestogo 3"), false, 10, on)
+                       .time.time_budget,
                    Clock_Budget(9.0, 0.07, 3, 10, 10).soft);
 
   const char* lines[] = {"go wtime 2000 btime 9000 winc 50", "go movetime 300 wtime 1000", "go infinite wtime 500",
@@ -139,11 +179,12 @@ TEST(ClockManager, LimitsOfAGoLine) {
     const T_GoValues go = Parse_Go_Line(line);
     const T_Limits rule = Derive_Limits(go, true, 20), off = Derive_Limits(go, true, 20, {false, 4000});
     EXPECT_EQ(Limits_Text(off), Limits_Text(rule)) << line;
-    EXPECT_DOUBLE_EQ(rule.soft_limit, -1.0) << line;
+    EXPECT_NE(rule.time.budget_counts, T_Counted::GO) << line;
   }
   const T_Limits fixed = Derive_Limits(Parse_Go_Line("go movetime 300 wtime 1000"), true, 0, on);
-  EXPECT_DOUBLE_EQ(fixed.search_limit, 0.3);
-  EXPECT_DOUBLE_EQ(fixed.soft_limit, -1.0);
+  EXPECT_DOUBLE_EQ(fixed.time.time_limit, 0.3);
+  EXPECT_EQ(fixed.time.limit_counts, T_Counted::SEARCH);
+  EXPECT_NE(fixed.time.budget_counts, T_Counted::GO);
 }
 
 // Through the binary, with the manager on: every clock of the table, the
@@ -189,6 +230,49 @@ TEST(ClockManager, MoreTimeSearchesDeeper) {
   engine.Handshake();
   engine.Send_Line("setoption name Clock Manager value true");
   EXPECT_LT(Depth_Reached(engine, "go wtime 50 btime 50"), Depth_Reached(engine, "go wtime 30000 btime 30000"));
+}
+
+// Pondering with the manager on, through the binary. While pondering no
+// limit applies: long past its hard limit the search still answers
+// "isready" itself. Its soft limit counts from "go ponder": a "ponderhit"
+// that comes after it is answered at once, by the poll that reads it, so
+// an "isready" sent right behind it is read after "bestmove" by the
+// command loop, not by a later poll of a search still running. The times
+// are the engine's own ("time" of its "info" lines): lower bounds only.
+TEST(ClockManager, PonderhitPastTheSoftLimitIsAnsweredAtOnce) {
+  Engine_Process engine(Engine_Under_Test(), {"--all-options"});
+  engine.Handshake();
+  engine.Send_Line("setoption name Clock Manager value true");
+  engine.Send_Line("setoption name Ponder value true");
+  engine.Send_Line("position startpos moves e2e4 e7e5 g1f3");
+  // Soft 0.114 s, hard 0.949 s.
+  const T_ClockBudget budget = Clock_Budget(10.0, 0, 0, MOVE_OVERHEAD_DEFAULT, 3);
+  engine.Send_Line("go ponder wtime 10000 btime 10000");
+  std::string line;
+  long long pondered_ms = 0;
+  while (pondered_ms <= 2 * budget.hard * 1000) {
+    ASSERT_TRUE(engine.Read_Line(&line, 60000 * Slow_Factor())) << "no line while pondering";
+    ASSERT_FALSE(Starts(line, "bestmove")) << line;
+    if (Starts(line, "info  nps")) pondered_ms = std::stoll(Field(line, "time"));
+  }
+  engine.Send_Line("isready");
+  for (;;) {
+    ASSERT_TRUE(engine.Read_Line(&line, 60000 * Slow_Factor())) << "no readyok while pondering";
+    ASSERT_FALSE(Starts(line, "bestmove")) << line;
+    if (line == "readyok ") break;
+  }
+  engine.Send("ponderhit\nisready\n");
+  int info_lines = 0;
+  for (;;) {
+    ASSERT_TRUE(engine.Read_Line(&line, 60000 * Slow_Factor())) << "no answer after ponderhit";
+    ASSERT_NE(line, "readyok ") << "the search went on after the ponderhit";
+    if (Starts(line, "info  nps")) ++info_lines;
+    if (Starts(line, "bestmove")) break;
+  }
+  EXPECT_LE(info_lines, 1);  // the iteration the hit stopped
+  EXPECT_NE(line.find(" ponder "), std::string::npos) << line;
+  ASSERT_TRUE(engine.Read_Line(&line, 10000 * Slow_Factor()));
+  EXPECT_EQ(line, "readyok ");
 }
 
 // Off, with every new setting changed, a search under a clock is the

@@ -56,14 +56,22 @@ const Limits_Case limits_cases[] = {
     {"go infinite movetime 1000", true, 0, 1, -1, 1, 50, false},
 };
 
+// The search's hard limit where it counts one iteration, or the whole
+// search; -1 where it counts the other.
+double Iteration_Limit(const T_Limits& l) {
+  return l.time.limit_counts == T_Counted::ITERATION ? l.time.time_limit : -1.0;
+}
+double Search_Limit(const T_Limits& l) { return l.time.limit_counts == T_Counted::SEARCH ? l.time.time_limit : -1.0; }
+
 TEST(Limits, FollowFromTheGoLineTheMoverAndTheMovesPlayed) {
   for (const Limits_Case& c : limits_cases) {
     const std::string where = std::string(c.line) + (c.white_to_move ? ", white" : ", black") + " to move after " +
                               std::to_string(c.plies_played) + " plies";
     const T_Limits limits = Derive_Limits(Parse_Go_Line(c.line), c.white_to_move, c.plies_played);
-    EXPECT_DOUBLE_EQ(limits.time_budget, c.budget) << where;
-    EXPECT_DOUBLE_EQ(limits.iteration_limit, c.iteration_limit) << where;
-    EXPECT_DOUBLE_EQ(limits.search_limit, c.search_limit) << where;
+    EXPECT_DOUBLE_EQ(limits.time.time_budget, c.budget) << where;
+    EXPECT_EQ(limits.time.budget_counts, T_Counted::ITERATION) << where;  // the engine's own rule counts iterations
+    EXPECT_DOUBLE_EQ(Iteration_Limit(limits), c.iteration_limit) << where;
+    EXPECT_DOUBLE_EQ(Search_Limit(limits), c.search_limit) << where;
     EXPECT_EQ(limits.depth_limit, c.depth) << where;
     EXPECT_EQ(limits.wait_for_stop, c.wait_for_stop) << where;
   }

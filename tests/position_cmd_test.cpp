@@ -73,6 +73,27 @@ TEST_F(Position_Command_Test, GameKeysFollowEveryMoveText) {
   EXPECT_EQ(game_keys[4], 4u);             // filler beyond the count
 }
 
+// The moves of the line, which the clock rules of the next "go" count:
+// every move text, unplayable ones too; none without "moves".
+TEST_F(Position_Command_Test, PliesPlayedCountTheLinesMoves) {
+  const struct {
+    const char* line;
+    int plies;
+  } cases[] = {
+      {"position startpos moves e2e4 e7e5 g1f3", 3},
+      {"position startpos", 0},
+      {"position startpos moves e2e4 e7e5 e2e5", 3},
+      {"position startpos moves", 0},
+      {"position fen 8/8/8/8/8/k7/8/K7 w - - 0 60 moves a1b1 a3b3", 2},
+      {"position startpos moves e2e4 e7e", 2},  // a text the line's end cuts short
+  };
+  T_Bitboard board;
+  for (const auto& c : cases) {
+    Run_Position(&board, c.line);
+    EXPECT_EQ(plies_played, c.plies) << c.line;
+  }
+}
+
 // Knights out and back, over and over: long games keep every key.
 std::string Shuffle(int plies) {
   const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};

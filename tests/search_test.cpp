@@ -31,7 +31,6 @@ class Search_Test : public testing::Test {
     T_Bitboard b = Searchable_From_Fen(fen);
     Fill_Search_Keys(b.hash_key);
     search_context = T_SearchContext{};
-    search_context.time_limit = -50;
     return b;
   }
 };

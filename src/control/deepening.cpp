@@ -175,9 +175,9 @@ bool Set_Node_Limit(u8 d, u64 searched, const T_Limits& limits, const T_Strength
 // The "info" lines of an iteration: its first `shown` lines, numbered when
 // several were asked for.
 void Report_Lines(u8 depth, int shown, bool numbered, double duration) {
+  const int32_t since_go = clock_now - search_control.limits.time.go_start;
   for (int k = 0; k < shown; ++k)
-    Print_Info(depth, lines[k].score, lines[k].line, search_context.nodes, duration, clock_now - search_control.search_start,
-               numbered ? k + 1 : 0);
+    Print_Info(depth, lines[k].score, lines[k].line, search_context.nodes, duration, since_go, numbered ? k + 1 : 0);
 }
 
 // Under the strength limit the answer is a line drawn among the best.
@@ -191,7 +191,7 @@ void Play_Chosen_Line(const T_StrengthPlan& plan, int reported_lines) {
   // best, or lines are numbered, the chosen line comes last, as line 1.
   if (chosen.move != lines[0].move || reported_lines > 1)
     Print_Info(chosen.depth, chosen.score, chosen.line, search_context.nodes, elapsed,
-               clock_now - search_control.search_start, reported_lines > 1 ? 1 : 0);
+               clock_now - search_control.limits.time.go_start, reported_lines > 1 ? 1 : 0);
 }
 
 void Print_Bestmove(bool legal_move) {
@@ -212,16 +212,6 @@ void Print_Bestmove(bool legal_move) {
   if (ctx->best_to != Move_To(pv_best.move[0])) std::printf("ERROR to(Deepening)\n");
 }
 
-// The limits a "go ponder" searches with until "ponderhit": those of its
-// line without the clock, ended only by "stop", the end of input or
-// "ponderhit".
-T_Limits Ponder_Limits(const T_Limits& after_hit) {
-  T_Limits limits = after_hit;
-  limits.time_budget = limits.iteration_limit = limits.search_limit = limits.soft_limit = -1.0;
-  limits.wait_for_stop = limits.end_of_input_stops = true;
-  return limits;
-}
-
 // One search's state across its iterations.
 struct T_Search {
   T_Bitboard* b;
@@ -239,11 +229,11 @@ T_Search current;
 
 // Set-up: control, a clean context, material and key from scratch, the key
 // history of the line, and the root list, generated once.
-void Set_Up_Search(T_Search* s, T_Bitboard* b, const T_GoValues& go) {
+void Set_Up_Search(T_Search* s, T_Bitboard* b, const T_GoValues& go, int plies_played) {
   T_SearchControl& control = search_control;
-  control.search_start = Clock_Milliseconds();
-  control.after_ponderhit = Derive_Limits(go, b->colour_move != 0, game_keys_count,
-                                         {engine_options.clock_manager, engine_options.move_overhead});
+  control.limits = Derive_Limits(go, b->colour_move != 0, plies_played,
+                                 {engine_options.clock_manager, engine_options.move_overhead});
+  control.limits.time.go_start = control.limits.time.limits_start = Clock_Milliseconds();
   s->b = b;
   s->plan = {NO_NODE_LIMIT, 1, 0};
   // An analysis plays no move: it searches at full strength whatever the
@@ -254,9 +244,10 @@ void Set_Up_Search(T_Search* s, T_Bitboard* b, const T_GoValues& go) {
   search_hooks = {Poll_Input_And_Clock, Report_Currmove};
   search_context.node_poll = 0;
   search_context.stop_search = 0;
-  search_context.poll_interval = control.after_ponderhit.soft_limit > 0 ? FINE_POLL_INTERVAL : POLL_INTERVAL;
-  Put_Limits_In_Force(control.pondering ? Ponder_Limits(control.after_ponderhit) : control.after_ponderhit,
-                      control.search_start);
+  // The clock manager's hard limits (its budget counts from "go") are short
+  // enough to need a finer poll.
+  search_context.poll_interval =
+      control.limits.time.budget_counts == T_Counted::GO ? FINE_POLL_INTERVAL : POLL_INTERVAL;
   Material_From_Scratch(b);
   s->test_eval = b->eval;
   Hash_Key_From_Scratch(b);
@@ -309,13 +300,7 @@ bool Search_Iteration(T_Search* s, u8 d) {
   // on deepening to the limits of the "go" line, a mate goal among them.
   const bool ended = (s->reported_lines == 1 || limits.mate_goal != NO_MATE_GOAL) &&
                      Score_Ends_Search(lines[0].score, limits.mate_goal);
-  // After a "ponderhit" the clock counts from it, not from the start of
-  // the iteration or the search.
-  double counted = Limit_Seconds(iteration_start);
-  if (counted < 0.01) counted = 0.01;
-  if (limits.time_budget != -1.0 && limits.time_budget < counted && d >= 2) return false;
-  clock_now = Clock_Milliseconds();
-  return !ended && !Search_Limit_Passed() && !Soft_Limit_Passed();
+  return !ended && !Time_Ends_This_Search(d);
 }
 
 // The finish: an analysis or a ponder search that ended by itself waits to
@@ -336,9 +321,9 @@ bool Stopped_Iteration_Stands(bool white_to_move, int move, int score, int last_
   return white_to_move ? score > last_score : score < last_score;
 }
 
-void Deepening(T_Bitboard* b, const T_GoValues& go) {
+void Deepening(T_Bitboard* b, const T_GoValues& go, int plies_played) {
   T_Search* s = &current;
-  Set_Up_Search(s, b, go);
+  Set_Up_Search(s, b, go, plies_played);
   for (u8 d = 1; d <= search_control.limits.depth_limit && !search_context.stop_search; ++d)
     if (!Set_Node_Limit(d, s->searched, search_control.limits, s->plan) || !Search_Iteration(s, d)) break;
   Finish_Search(s);

@@ -5,7 +5,9 @@
 #include "board/board.h"
 #include "control/limits.h"
 
-void Deepening(T_Bitboard* position, const T_GoValues& go);
+// `plies_played`: the moves of the last "position" command's list, which
+// the clock rules count.
+void Deepening(T_Bitboard* position, const T_GoValues& go, int plies_played);
 
 // Nodes of every iteration since the counter was last reset (for bench).
 extern u64 search_total_nodes;

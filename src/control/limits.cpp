@@ -18,27 +18,26 @@ T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_playe
   int moves_to_come = EXPECTED_GAME_MOVES - plies_played / 2;
   if (moves_to_come < LEAST_MOVES_TO_COME) moves_to_come = LEAST_MOVES_TO_COME;
   const double own_time = white_to_move ? go.white_time : go.black_time;
-  T_Limits limits{-1.0, -1.0, -1.0, -1.0, go.depth, false, go.nodes, go.mate, false};
+  T_Limits limits{NO_SEARCH_TIME, go.depth, false, go.nodes, go.mate, false};
+  T_SearchTime& time = limits.time;
   const bool managed = manager.on && own_time != -1.0;
   if (own_time != -1.0 && !managed) {
-    limits.time_budget = own_time / (SHARE_DIVISOR * moves_to_come);
-    limits.iteration_limit = ITERATION_LIMIT_SHARES * limits.time_budget;
+    time.time_budget = own_time / (SHARE_DIVISOR * moves_to_come);
+    time.time_limit = ITERATION_LIMIT_SHARES * time.time_budget;
   }
+  // The clock manager's soft limit counts the time spent pondering; its
+  // hard limit counts from "ponderhit".
   if (managed) {
     const T_ClockBudget budget = Clock_Budget(own_time, white_to_move ? go.white_increment : go.black_increment,
                                               go.moves_to_go, manager.move_overhead_ms, plies_played);
-    limits.soft_limit = budget.soft;
-    limits.search_limit = budget.hard;
+    time = {0, 0, budget.soft, budget.hard, T_Counted::GO, T_Counted::SEARCH};
   }
   // A fixed time per move is a deadline for the whole search, counted from
-  // "go": a GUI that gives it forfeits an engine that runs over.
-  if (go.time_per_move != -1.0) {
-    limits.time_budget = go.time_per_move;
-    limits.iteration_limit = -1.0;
-    limits.search_limit = go.time_per_move;
-    limits.soft_limit = -1.0;
-  }
-  const bool timed = limits.time_budget != -1.0 || limits.soft_limit != -1.0;
+  // "go": a GUI that gives it forfeits an engine that runs over. As the
+  // budget of one iteration it ends a search of less than 10 ms at depth 2.
+  if (go.time_per_move != -1.0)
+    time = {0, 0, go.time_per_move, go.time_per_move, T_Counted::ITERATION, T_Counted::SEARCH};
+  const bool timed = time.time_budget != -1.0;
   if (timed || go.infinite) limits.depth_limit = DEPTH_CAP;
   // A node budget or a mate goal ends the search by itself; a depth given
   // with it still applies.

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "control/clock_manager.h"
+#include "control/search_time.h"
 
 inline constexpr u64 NO_NODE_LIMIT = ~(u64)0;
 inline constexpr int NO_MATE_GOAL = -1;
@@ -28,10 +29,7 @@ struct T_GoValues {
 inline constexpr u8 DEPTH_CAP = 50;  // no search goes deeper
 
 struct T_Limits {
-  double time_budget;      // an iteration that takes longer ends the search (from depth 2); -1.0: none
-  double iteration_limit;  // clock play: a longer iteration is stopped; applied only when above 0
-  double search_limit;     // fixed time or the clock manager's hard limit: the whole search is stopped after it; applied only when above 0
-  double soft_limit;       // the clock manager: seconds from "go" after which no iteration starts; applied only when above 0
+  T_SearchTime time;       // the search's time; its starts are set by the driver at "go"
   u8 depth_limit;          // 1 to DEPTH_CAP
   bool wait_for_stop;      // analysis: "bestmove" only on "stop" or the end of input
   u64 node_budget;         // counted nodes of the whole search ("go nodes"); NO_NODE_LIMIT: none
@@ -41,5 +39,5 @@ struct T_Limits {
 
 // `plies_played`: the number of moves in the last "position" command's list.
 // With the clock manager off the limits are the engine's own rule, and its
-// settings change nothing.
+// settings change nothing. The time record's starts are left at 0.
 T_Limits Derive_Limits(const T_GoValues& go, bool white_to_move, int plies_played, const T_ClockManager& manager = {});

@@ -12,12 +12,6 @@ int32_t clock_now;
 double elapsed;
 T_SearchControl search_control;
 
-void Put_Limits_In_Force(const T_Limits& limits, int32_t now) {
-  search_control.limits = limits;
-  search_control.limits_start = now;
-  search_context.time_limit = limits.iteration_limit;
-}
-
 namespace {
 
 enum class T_SearchLine { OTHER, STOP, END_OF_INPUT, PONDERHIT };
@@ -45,20 +39,21 @@ T_SearchLine Take_Search_Line(char* line) {
 }
 
 // The opponent played the expected move: the search goes on under the
-// clock it was given, whose time counts from now.
+// limits it was given, in force from now. The clock manager counts the time
+// spent pondering towards its budget: a search that has already thought
+// long enough answers now.
 void Apply_Ponderhit() {
+  T_SearchTime& time = search_control.limits.time;
   search_control.pondering = false;
-  Put_Limits_In_Force(search_control.after_ponderhit, Clock_Milliseconds());
-  // The clock manager counts the time spent pondering towards its soft
-  // budget: a search that has already thought long enough answers now.
-  clock_now = search_control.limits_start;
-  if (Soft_Limit_Passed()) search_context.stop_search = 1;
+  time.limits_start = Clock_Milliseconds();
+  if (Time_Ends_Search(time, 0, iteration_start, time.limits_start)) search_context.stop_search = 1;
 }
 
 // Acts on a line read during a search; true when it releases the search.
 bool Take_Line_Effect(T_SearchLine line) {
   if (line == T_SearchLine::PONDERHIT) Apply_Ponderhit();
-  if (line == T_SearchLine::STOP || (line == T_SearchLine::END_OF_INPUT && search_control.limits.end_of_input_stops)) {
+  const bool end_stops = search_control.pondering || search_control.limits.end_of_input_stops;
+  if (line == T_SearchLine::STOP || (line == T_SearchLine::END_OF_INPUT && end_stops)) {
     search_control.stop_received = true;
     return true;
   }
@@ -67,19 +62,8 @@ bool Take_Line_Effect(T_SearchLine line) {
 
 }  // namespace
 
-double Limit_Seconds(int32_t start) {
-  const int32_t from = start > search_control.limits_start ? start : search_control.limits_start;
-  return (clock_now - from) / 1000.0;
-}
-
-bool Soft_Limit_Passed() {
-  const double soft_limit = search_control.limits.soft_limit;
-  return soft_limit > 0 && (clock_now - search_control.search_start) / 1000.0 > soft_limit;
-}
-
-bool Search_Limit_Passed() {
-  const double search_limit = search_control.limits.search_limit;
-  return search_limit > 0 && Limit_Seconds(search_control.search_start) > search_limit;
+bool Time_Ends_This_Search(u8 depth) {
+  return !search_control.pondering && Time_Ends_Search(search_control.limits.time, depth, iteration_start, clock_now);
 }
 
 void Poll_Input_And_Clock(T_SearchContext* context) {
@@ -88,8 +72,8 @@ void Poll_Input_And_Clock(T_SearchContext* context) {
   clock_now = Clock_Milliseconds();
   elapsed = (clock_now - iteration_start) / 1000.0;
   if (elapsed < 0.01) elapsed = 0.01;
-  if (context->time_limit > 0 && Limit_Seconds(iteration_start) > context->time_limit) context->stop_search = 1;
-  if (Search_Limit_Passed()) context->stop_search = 1;
+  if (!search_control.pondering && Hard_Limit_Passed(search_control.limits.time, iteration_start, clock_now))
+    context->stop_search = 1;
 }
 
 void Wait_For_Release() {

@@ -12,21 +12,14 @@ extern int32_t clock_now;
 extern double elapsed;           // seconds since iteration_start, at least 0.01
 
 // Reads and acts on input and clock: "quit" ends the process, "stop", the
-// end of input where it stops, and a passed time limit set the stop flag;
-// "isready" is answered; "ponderhit" puts the clock in force. Installed as
+// end of input where it stops, and a passed hard limit set the stop flag;
+// "isready" is answered; "ponderhit" puts the limits in force. Installed as
 // the search's poll hook.
 void Poll_Input_And_Clock(T_SearchContext* context);
 
-// Seconds since `start` or the limits' start, whichever is later, at
-// clock_now: what a time limit counts.
-double Limit_Seconds(int32_t start);
-
-// Has the whole search's time limit passed, at clock_now? Counted from "go"
-// or from "ponderhit".
-bool Search_Limit_Passed();
-// Has the clock manager's soft budget passed, at clock_now? Counted from
-// "go": the time spent pondering counts.
-bool Soft_Limit_Passed();
+// Does the search's time end it after iteration `depth`, at clock_now?
+// Never while pondering.
+bool Time_Ends_This_Search(u8 depth);
 
 // Waits, reading input as a running search does, until the search may
 // answer: "stop" or the end of input, or, for a ponder search that is not an

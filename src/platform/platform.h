@@ -29,6 +29,12 @@ uint32_t Input_Waiting();
 // machine is loaded.
 int32_t Clock_Milliseconds();
 
+#ifdef ENGINE_TEST_CLOCK
+// Only in the builds of the tests that drive the clock (the engine program
+// never has it): when set, Clock_Milliseconds answers with it instead.
+extern int32_t (*test_clock)();
+#endif
+
 // The transposition table's memory: `bytes` zero-filled, or null when the
 // system has none to give. On Linux the block is aligned to 2 MB and the
 // kernel is asked to back it with 2 MB pages, so that a probe seldom misses

@@ -47,7 +47,14 @@ bool Read_Line(char* line) { return Buffered_Read_Line(standard_input, line); }
 
 uint32_t Input_Waiting() { return Buffered_Input_Waiting(standard_input); }
 
+#ifdef ENGINE_TEST_CLOCK
+int32_t (*test_clock)() = nullptr;
+#endif
+
 int32_t Clock_Milliseconds() {
+#ifdef ENGINE_TEST_CLOCK
+  if (test_clock) return test_clock();
+#endif
   // Counted from the first reading, so the 32-bit value lasts 24 days of
   // running rather than 24 days since boot.
   static const int64_t base = [] {

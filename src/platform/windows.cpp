@@ -111,7 +111,14 @@ uint32_t Input_Waiting() {
   return Input_Waiting_With(&input_check, windows_calls);
 }
 
+#ifdef ENGINE_TEST_CLOCK
+int32_t (*test_clock)() = nullptr;
+#endif
+
 int32_t Clock_Milliseconds() {
+#ifdef ENGINE_TEST_CLOCK
+  if (test_clock) return test_clock();
+#endif
   static LARGE_INTEGER frequency, base;
   static const bool started = QueryPerformanceFrequency(&frequency) && QueryPerformanceCounter(&base);
   (void)started;

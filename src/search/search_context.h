@@ -15,7 +15,6 @@ struct T_SearchContext {
   u8 best_from;     // squares of the best root move so far
   u8 best_to;
   u8 null_move_on;
-  double time_limit;  // hard limit on one iteration, seconds; applied only when above 0
   u64 node_limit = ~(u64)0;  // the count of `nodes` at which this iteration stops: what is left of the search's budgets
   u64 null_move_nodes = 0;   // moves made in null-move trees, which `nodes` leaves out
   u16 poll_interval = 50000;  // horizon nodes between two polls (POLL_INTERVAL, or finer under the clock manager)

@@ -8,8 +8,11 @@
 extern char command_line[LINE_CAPACITY];
 
 // "position" (the whole command line): sets up the position and the game's
-// key history.
+// key history, and counts the moves of its list into plies_played.
 void Position_Command(T_Bitboard* bitboard, const char* line);
+// The moves of the last "position" command's list, which the clock rules
+// of a "go" count; 0 before the first.
+extern int plies_played;
 // "go" (the whole command line): reads the limits and searches; returns
 // after "bestmove".
 void Go_Command(T_Bitboard* bitboard, const char* line);

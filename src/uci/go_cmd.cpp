@@ -88,5 +88,5 @@ void Go_Command(T_Bitboard* b, const char* line) {
   if (search_generation > LAST_SEARCH_GENERATION) search_generation = 0;
   ++search_generation;
   Ensure_Hash_Table();
-  Deepening(b, go);
+  Deepening(b, go, plies_played);
 }

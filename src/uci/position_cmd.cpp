@@ -59,12 +59,15 @@ void Record_Key(T_Bitboard* b, int n) {
 
 }  // namespace
 
+int plies_played;
+
 void Position_Command(T_Bitboard* b, const char* line) {
   const char* fen = std::strstr(line, "fen ");
   const char* moves = std::strstr(line, "moves ");
   Parse_Fen(b, fen ? fen : start_position);
   Fill_Game_Keys();
   Record_Key(b, 0);
+  plies_played = 0;
   if (!moves) return;
 
   const char* p = moves + 6;
@@ -87,4 +90,6 @@ void Position_Command(T_Bitboard* b, const char* line) {
     Record_Key(b, ++n);
     while (*p == ' ') ++p;
   }
+  // Every move text counts, one that was no legal move too.
+  plies_played = n;
 }

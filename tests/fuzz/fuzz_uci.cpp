@@ -74,8 +74,9 @@ void Check_Clock_Limits(const std::string& line) {
   const T_GoValues go = Parse_Go_Line(line.c_str());
   for (const bool white : {true, false}) {
     const T_Limits limits = Derive_Limits(go, white, (int)line.size() % 200, {true, (int)line.size() * 37 % 6000 - 500});
-    if (limits.soft_limit == -1.0) continue;
-    fuzz::Expect(limits.soft_limit > 0 && limits.search_limit >= limits.soft_limit, "clock manager: soft within hard");
+    if (limits.time.budget_counts != T_Counted::GO) continue;
+    fuzz::Expect(limits.time.time_budget > 0 && limits.time.time_limit >= limits.time.time_budget,
+                 "clock manager: soft within hard");
     fuzz::Expect(limits.depth_limit == DEPTH_CAP, "clock manager: a timed search deepens to the cap");
   }
 }
