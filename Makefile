@@ -72,7 +72,7 @@ test-gcc:
 
 # Windows: engine.exe, perft.exe and bench.exe, cross-built with mingw-w64
 # (installed when missing, with wine for the tests), and win_relay.exe, which
-# gives a program under wine a real Windows pipe (see README).
+# gives a program under wine a real Windows pipe (see docs/development.md).
 windows:
 	tools/install-windows-deps.sh
 	cmake -S . -B $(WINDOWS_BUILD) $(WINDOWS_TOOLCHAIN) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -101,6 +101,30 @@ web-serve: web
 # Chromium.
 test-web: build web
 	tools/test-web.sh $(BUILD)
+
+# Mutation testing of web/chess with Stryker in a sandbox, outside `make test` and CI (MUTATE=web/chess/pgn.mjs: one module).
+MUTATE ?= web/chess/*.mjs
+STRYKER_RUN ?= web
+.PHONY: mutate-web
+mutate-web:
+	test -x web/node_modules/.bin/stryker || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix web --no-audit --no-fund
+	STRYKER_RUN=$(STRYKER_RUN) web/node_modules/.bin/stryker run web/stryker.config.mjs --mutate '$(MUTATE)' $(STRYKER_ARGS)
+
+# Mutation testing of the engine client and the npm package against the tests that drive them over build-web's wasm engine (minutes: each mutant starts engines, packs the package and a browser); before each release and after a change to web/engine or web/npm.
+.PHONY: mutate-web-engine
+mutate-web-engine:
+	test -x web/node_modules/.bin/stryker || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --prefix web --no-audit --no-fund
+	test -f build-web/engine/engine.wasm || $(MAKE) web
+	STRYKER_RUN=web-client WEB_ROOT=$(CURDIR)/build-web web/node_modules/.bin/stryker run web/stryker-engine.config.mjs --mutate web/engine/engine-client.mjs $(STRYKER_ARGS)
+	STRYKER_RUN=web-npm WEB_ROOT=$(CURDIR)/build-web web/node_modules/.bin/stryker run web/stryker-engine.config.mjs --mutate web/npm/index.mjs $(STRYKER_ARGS)
+
+# Mutation testing of the engine: each one-line fault of tools/engine-mutants.txt
+# built in a copy of the tree (never this one) and run against ctest -LE e2e;
+# fails when a fault survives or an entry no longer matches its source.
+# MUTANTS=1,4 runs only those entries.
+.PHONY: mutate-engine
+mutate-engine:
+	node tools/mutate-engine.mjs --jobs $(JOBS) $(if $(MUTANTS),--only $(MUTANTS))
 
 # The release in dist/ (version from VERSION): Linux (static) and Windows
 # binaries, each portable x86-64 and x86-64-v3, the Debian package (checked

@@ -131,6 +131,7 @@ test("FENs: impossible setups refused with the reason; fewer fields completed as
         for (const [fen, why] of refused) {
             await assert.rejects(engine.analyse(fen, { depth: 1 }), (e) => e.message.startsWith(`bad FEN "${fen}": `) && why.test(e.message), fen)
         }
+        await assert.rejects(engine.analyse(42, { depth: 1 }), { message: "bad FEN 42: not a string" })
         const completed = [
             ["6k1/8/6K1/8/8/8/8/R7", "6k1/8/6K1/8/8/8/8/R7 w - - 0 1"],
             ["r3k2r/8/8/8/8/8/8/R3K2R", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1"],
@@ -302,7 +303,7 @@ test("a review ended by its signal or by stop() rejects with an AbortError, its 
         const ends = [
             ["the signal's own reason", (controller) => controller.abort(), (e) => e.name === "AbortError" && e instanceof DOMException],
             ["a reason given", (controller) => controller.abort(new DOMException("enough", "AbortError")), (e) => e.name === "AbortError" && e.message === "enough"],
-            ["stop()", async () => assert.equal(await engine.stop(), null), (e) => e.name === "AbortError"],
+            ["stop()", async () => assert.equal(await engine.stop(), null), (e) => e.name === "AbortError" && e.message === "the review was stopped"],
         ]
         for (const [name, end, rejection] of ends) {
             const controller = new AbortController()
@@ -349,6 +350,9 @@ test("a review refuses a PGN without moves, an illegal move and limits the engin
             [QUEEN_LOST, { nodes: 2.5 }, /nodes must be a whole number from 1/],
             [QUEEN_LOST, { depth: 4, nodes: 1000 }, /a review takes depth or nodes, not both/],
             [QUEEN_LOST, { movetime: 100 }, /no review option movetime: the options are depth, nodes, onProgress, signal/],
+            [QUEEN_LOST, { movetime: 100, lines: 2 }, /Error: no review option movetime, lines: the options are depth, nodes, onProgress, signal$/],
+            [QUEEN_LOST, { onProgress: 5 }, /Error: onProgress must be a function$/],
+            [QUEEN_LOST, { signal: {} }, /Error: signal must be an AbortSignal$/],
         ]
         for (const [pgn, options, why] of refused) {
             const what = `${JSON.stringify(pgn)} ${JSON.stringify(options)}`
@@ -357,5 +361,142 @@ test("a review refuses a PGN without moves, an illegal move and limits the engin
         }
     } finally {
         await engine.quit()
+    }
+})
+
+test("lines, the search limits and the options are held to the engine's own ranges, before and after it has answered", { timeout }, async () => {
+    const seen = [], sent = []
+    const engine = await vorel.createEngine({ onLine: (line) => seen.push(line), onSend: (line) => sent.push(line) })
+    const { parseOption } = await import(pathToFileURL(path.join(app, "node_modules", "vorel", "uci.mjs")))
+    const range = Object.fromEntries(seen.map(parseOption).filter(Boolean).map((o) => [o.name, o]))
+    const whole = (name, { min, max }) => (value) => `${name} must be a whole number from ${min} to ${max}, not ${value}`
+    const lines = whole("lines", range.MultiPV)
+    const depth = whole("depth", { min: 1, max: vorel.MAX_DEPTH })
+    try {
+        // [the search's limits, the refusal, or null and how many lines it
+        // gives]; each bounded, so that one taken in error ends too.
+        const searches = [
+            [{ lines: 0, depth: 1 }, lines(0)],
+            [{ lines: 1, depth: 1 }, null, 1],
+            // The start position has 20 moves: the most lines a search gives there.
+            [{ lines: range.MultiPV.max, depth: 1 }, null, 20],
+            [{ lines: range.MultiPV.max + 1, depth: 1 }, lines(range.MultiPV.max + 1)],
+            [{ lines: 2.5, depth: 1 }, lines(2.5)],
+            [{ lines: "3", depth: 1 }, lines(3)],
+            [{ lines: -1, depth: 1 }, lines(-1)],
+            [{ depth: 0 }, depth(0)],
+            [{ depth: vorel.MAX_DEPTH + 1 }, depth(vorel.MAX_DEPTH + 1)],
+            [{ nodes: 0 }, "nodes must be a whole number from 1, not 0"],
+            [{ nodes: 1 }, null, 1],
+            [{ movetime: 0 }, "movetime must be a whole number from 1, not 0"],
+            [{ movetime: 1 }, null, 1],
+            [{ dpeth: 5, nods: 1 }, "no search limit dpeth, nods: the limits are depth, movetime, nodes, wtime, btime, winc, binc, movestogo"],
+        ]
+        for (const [limits, refusal, count] of searches) {
+            const what = JSON.stringify(limits)
+            if (refusal) {
+                await assert.rejects(engine.analyse("startpos", limits), (e) => e.message === refusal, what)
+                // Asked for before the engine answered: refused all the same,
+                // and nothing of it is sent.
+                const told = []
+                const fresh = new vorel.Engine({ onSend: (line) => told.push(line) })
+                await assert.rejects(fresh.analyse("startpos", limits), (e) => e.message === refusal, `${what}, at once`)
+                assert.match(await fresh.bestMove("startpos", { depth: 1 }), /^[a-h][1-8][a-h][1-8]$/, `${what}, at once`)
+                assert.deepEqual(told.filter((l) => l.startsWith("go ") || l.startsWith("setoption name MultiPV")), ["setoption name MultiPV value 1", "go depth 1"], `${what}, at once`)
+                await fresh.quit()
+            } else {
+                const found = (await engine.analyse("startpos", limits)).lines
+                assert.deepEqual(found.map((l) => l.multipv), Array.from({ length: count }, (_, k) => k + 1), what)
+                assert.equal(sent.findLast((l) => l.startsWith("go ")), `go ${Object.entries(limits).filter(([k]) => k !== "lines").flat().join(" ")}`, what)
+            }
+        }
+        // [option, value, refused]; a value taken is sent before the next search.
+        const [hash, elo, overhead] = [range.Hash, range.UCI_Elo, range["Move Overhead"]]
+        const options = [
+            ["Hash", hash.min - 1, true], ["Hash", hash.min, false], ["Hash", hash.max + 1, true],
+            ["UCI_Elo", elo.min - 1, true], ["UCI_Elo", elo.min, false], ["UCI_Elo", elo.max, false], ["UCI_Elo", elo.max + 1, true], ["UCI_Elo", elo.min + 0.5, true], ["UCI_Elo", NaN, true],
+            ["Move Overhead", overhead.min - 1, true], ["Move Overhead", overhead.min, false], ["Move Overhead", overhead.max, false], ["Move Overhead", overhead.max + 1, true],
+        ]
+        for (const [name, value, refused] of options) {
+            const what = `${name} ${value}`
+            const refusal = whole(name, range[name])(value)
+            // Given before the engine answered: to createEngine, and to
+            // setOption at once.
+            const starts = [
+                () => vorel.createEngine({ options: { [name]: value } }),
+                () => { const fresh = new vorel.Engine(); fresh.setOption(name, value); return fresh.ready.then(() => fresh) },
+            ]
+            for (const start of starts) {
+                if (refused) await assert.rejects(start(), (e) => e.message === refusal, `${what}, before`)
+                else await (await start()).quit()
+            }
+            if (refused) {
+                assert.throws(() => engine.setOption(name, value), (e) => e.message === refusal, what)
+                continue
+            }
+            engine.setOption(name, value)
+            await engine.analyse("startpos", { depth: 1 })
+            const go = sent.lastIndexOf("go depth 1")
+            assert.equal(sent.slice(0, go).findLast((l) => l.startsWith(`setoption name ${name} `)), `setoption name ${name} value ${value}`, what)
+        }
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("a stop() before the search has started resolves with that search's result, and the next search has its own", { timeout }, async () => {
+    const sent = []
+    // Asked for and stopped before the engine has answered: its "go" and
+    // its "stop" follow each other once it has.
+    const engine = new vorel.Engine({ onSend: (line) => sent.push(line) })
+    try {
+        const search = engine.analyse("startpos")
+        const stopped = engine.stop()
+        assert.deepEqual(sent.filter((l) => l.startsWith("go ")), [])
+        const result = await stopped
+        assert.equal(result, await search)
+        assert.match(result.bestmove, /^[a-h][1-8][a-h][1-8]$/)
+        assert.equal(sent[sent.indexOf("go infinite") + 1], "stop", sent.join(" | "))
+        // A mate in one has one right answer: a stray start-position move
+        // would show.
+        assert.equal(await engine.bestMove("6k1/8/6K1/8/8/8/8/R7 w - - 0 1", { depth: 3 }), "a1a8")
+        assert.equal(sent.filter((l) => l === "stop").length, 1, sent.join(" | "))
+        assert.equal(await engine.stop(), null)
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("a review with neither depth nor nodes searches REVIEW_NODES a position, without onProgress, from the PGN's own start", { timeout }, async () => {
+    const sent = [], seen = []
+    const engine = await vorel.createEngine({ onSend: (line) => sent.push(line), onLine: (line) => seen.push(line) })
+    try {
+        const games = [
+            // One move: two positions to search.
+            ["1. e4 *", "startpos", (r) => assert.deepEqual(r.moves.map((m) => m.san), ["e4"])],
+            // From a set-up position: the mate in one is judged from there.
+            ['[SetUp "1"]\n[FEN "6k1/8/6K1/8/8/8/8/R7 w - - 0 1"]\n\n1. Ra8# 1-0', "fen 6k1/8/6K1/8/8/8/8/R7 w - - 0 1", (r) => {
+                assert.deepEqual(r.moves.map((m) => [m.san, m.mark]), [["Ra8#", null]])
+                assert.deepEqual(r.moves[0].before, { mate: 1 })
+            }],
+        ]
+        for (const [pgn, start, check] of games) {
+            const from = sent.length
+            const result = await engine.review(pgn)
+            const during = sent.slice(from)
+            assert.ok(during.filter((l) => l.startsWith("go ")).every((l) => l === `go nodes ${vorel.REVIEW_NODES}`), during.join(" | "))
+            assert.ok(during.some((l) => l === "go nodes " + vorel.REVIEW_NODES), pgn)
+            assert.ok(during.filter((l) => l.startsWith("position ")).every((l) => l.startsWith(`position ${start}`)), during.join(" | "))
+            check(result)
+        }
+        // A raw command reaches the engine as it is.
+        const readies = seen.filter((l) => l.trim() === "readyok").length
+        engine.send("isready")
+        await new Promise((resolve) => { const wait = () => seen.filter((l) => l.trim() === "readyok").length > readies ? resolve() : setTimeout(wait, 10); wait() })
+    } finally {
+        const quitting = engine.quit()
+        // Refused at once, not only once the engine has gone.
+        assert.throws(() => engine.setOption("Hash", 1), /^Error: the engine has quit$/)
+        await quitting
     }
 })

@@ -3,7 +3,9 @@
 // games, a bad game named by its number and its first bad move, [%clk] as
 // the move's clock, comments set by the page (a "}" and the longest one
 // included), the six move NAGs that exclude each other, the user's NAGs
-// kept apart from a review's marks, and the signs of the NAGs.
+// kept apart from a review's marks, and the signs of the NAGs; comments
+// before a variation's first move, what tags and commands say, odd texts
+// cut into games, and a game at each bound.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import { Game } from "../../web/chess/game.mjs"
@@ -297,4 +299,180 @@ test("NAG signs: the six move signs, the usual symbols, a word or the number oth
         const { sign, meaning } = nagGlyph(nag)
         assert.ok(sign && sign.length <= 14 && meaning, `$${nag}: ${sign} ${meaning}`)
     }
+})
+
+test("comments before a variation's first move, comments, NAGs and clocks: read into the tree, written back, stored", () => {
+    // [the move text as written back, each move of the tree in preorder:
+    //  [SAN, comments before it, comments after it, NAGs, clock]]
+    const cases = [
+        ["1. e4 e5 ( { why not } 1... d5 ) 2. Nf3 *",
+            [["e4", [], [], [], null], ["e5", [], [], [], null], ["Nf3", [], [], [], null], ["d5", ["why not"], [], [], null]]],
+        ["1. e4 ( { after all } 1. d4 $5 ) 1... e5 *",
+            [["e4", [], [], [], null], ["e5", [], [], [], null], ["d4", ["after all"], [], [5], null]]],
+        ["{ From the club } 1. e4 { [%clk 0:05:00] } { the usual } e5 $1 $14 { [%clk 0:04:58.5] } ( { why not } 1... d5 $6 { [%clk 0:04:50] } { hmm } 2. exd5 ) ( { or } { else } 1... c5 $2 ) 2. Nf3 $36 *",
+            [["e4", [], ["the usual"], [], 300000], ["e5", [], [], [1, 14], 298500], ["Nf3", [], [], [36], null],
+                ["d5", ["why not"], ["hmm"], [6], 290000], ["exd5", [], [], [], null], ["c5", ["or", "else"], [], [2], null]]],
+        ["1. d4 d5 ( { a } 1... Nf6 2. c4 ( { b } 2. Nf3 { c } ) ) *",
+            [["d4", [], [], [], null], ["d5", [], [], [], null], ["Nf6", ["a"], [], [], null], ["c4", [], [], [], null], ["Nf3", ["b"], ["c"], [], null]]],
+    ]
+    const treeOf = (game) => game.nodes().map((n) => [n.move.san, n.startingComments, n.comments, n.nags, n.clock])
+    for (const [moves, tree] of cases) {
+        const game = loaded(moves)
+        assert.deepEqual(treeOf(game), tree, moves)
+        assert.equal(game.pgn().split("\n\n")[1], `${moves}\n`, moves)
+        const kept = stored(game)
+        assert.deepEqual(treeOf(kept), tree, `${moves} (stored)`)
+        assert.equal(kept.pgn(), game.pgn())
+        assert.deepEqual(treeOf(loaded(game.pgn())), tree, `${moves} (read back)`)
+    }
+    // A "}" in a comment before a move goes out as the stand-in and comes back.
+    const brace = loaded("1. e4 e5 ( { a ｝ b } 1... d5 ) *")
+    assert.deepEqual(brace.nodes()[2].startingComments, ["a } b"])
+    assert.equal(loaded(brace.pgn()).nodes()[2].startingComments[0], "a } b")
+    // Made on the page: the clock, comment and NAGs of a move played here.
+    const made = new Game()
+    made.play("e4")
+    made.play("c5")
+    made.goTo(1)
+    made.play("e5")
+    const [e4, c5, e5] = made.nodes()
+    e4.clock = 59900
+    made.setComment(e4, "open")
+    made.toggleNag(e5, 1)
+    made.setComment(e5, "solid")
+    made.setComment(made.root, "a game")
+    const back = loaded(made.pgn())
+    assert.deepEqual(treeOf(back), [["e4", [], ["open"], [], 59900], ["c5", [], [], [], null], ["e5", [], ["solid"], [1], null]])
+    assert.deepEqual(back.comments, ["a game"])
+    assert.deepEqual([c5.nags, e4.nags], [[], []])
+})
+
+test("what a PGN's tags and commands say: accuracy, variant, FEN, result, [%eval], [%clk] and the review's flag", () => {
+    const REVIEWED = "1. e4 { [%eval 0.3] } e5 { [%eval 0.25] } 2. Qh5 { [%eval 0.1] } Nf6 { [%eval 0.2] } 3. d3 { [%eval -9.0] } *"
+    // Accuracy tags taken as they are when they are a number from 0 to 100;
+    // otherwise the side's accuracy is worked out from the scores (18.8, 97.2).
+    const accuracies = [
+        ["87.5", "100", { white: 87.5, black: 100 }],
+        ["0", "100.5", { white: 0, black: 97.2 }],
+        [" 90 ", "1000", { white: 90, black: 97.2 }],
+        ["-1", "abc", { white: 18.8, black: 97.2 }],
+        ["87.", "50.25", { white: 18.8, black: 50.25 }],
+    ]
+    for (const [white, black, accuracy] of accuracies) {
+        assert.deepEqual(loaded(`[WhiteAccuracy "${white}"]\n[BlackAccuracy "${black}"]\n\n${REVIEWED}`).accuracy, accuracy, `${white} ${black}`)
+    }
+    const refused = [
+        ['[Variant "chess 960"]\n\n1. e4 *', "the variant chess 960 is not played here"],
+        ['[Variant "xstandard"]\n\n1. e4 *', "the variant xstandard is not played here"],
+        ['[Variant "Standardx"]\n\n1. e4 *', "the variant Standardx is not played here"],
+        ['[Variant "Crazyhouse Chess Variant Of All"]\n\n1. e4 *', "the variant Crazyhouse Chess Var is not played here"],
+        ['[FEN "8/8/8/8/8/8/8/8 w - - 0 1"]\n\n*', "its FEN tag is refused (the board is empty)"],
+        ["1. e4 e5 2. Nf3 Nc6 3. Bb5xxxxxxxxxxx *", "3. Bb5xxxxxxx is not a move"],
+        ["1. e4 e5 2. Qe2e8 *", "2. Qe2e8 is not a legal move there"],
+    ]
+    for (const [text, message] of refused) assert.throws(() => loaded(text), (e) => e.message === `Not a valid PGN: ${message}`, text)
+    for (const variant of ["Standard", "chess", "NORMAL"]) assert.equal(loaded(`[Variant "${variant}"]\n\n1. e4 *`).nodes().length, 1, variant)
+    assert.deepEqual(loaded('[Result "0-1"]\n\n1. e4 *').result, { text: "0-1", reason: "Result from the PGN" })
+    assert.deepEqual(loaded("1. f3 e5 2. g4 Qh4# *").result, { text: "0-1", reason: "White is checkmated" })
+    // [%eval]: pawns, a depth after the score, a mate; mate 0 is no score.
+    const evals = loaded("1. e4 {[%eval 0.5,20] a} e5 {[%eval -.25]} 2. Nf3 {[%eval #+2]} Nc6 {[%eval #-3]} 3. Bb5 {[%eval #0]} *")
+    assert.deepEqual(evals.nodes().map((n) => [n.eval, n.comments]), [[{ cp: 50 }, ["a"]], [{ cp: -25 }, []], [{ mate: 2 }, []], [{ mate: -3 }, []], [null, []]])
+    assert.match(evals.pgn(), /1\. e4 \{ \[%eval 0\.50\] \} \{ a \} e5 \{ \[%eval -0\.25\] \} 2\. Nf3 \{ \[%eval #2\] \} Nc6 \{ \[%eval #-3\] \} 3\. Bb5 \*/)
+    // [%clk]: minutes and seconds below 60; up to five digits of hours.
+    const clocks = loaded("1. e4 {[%clk 0:60:00]} e5 {[%clk 0:00:60]} 2. Nf3 {[%clk 0:59:59.123]} Nc6 {[%clk 12345:00:00] left} 3. Bb5 {[%clk 123456:00:00]} *")
+    assert.deepEqual(clocks.nodes().map((n) => [n.clock, n.comments]),
+        [[null, ["[%clk 0:60:00]"]], [null, ["[%clk 0:00:60]"]], [3599123, []], [44442000000, ["left"]], [null, ["[%clk 123456:00:00]"]]])
+    // The review's flag marks a variation as the review's; elsewhere it is a comment.
+    const flagged = loaded("{ Review: better line } 1. e4 { Review: better line } e5 ( 1... c5 { Review: better line } { why } ) *")
+    assert.deepEqual([flagged.comments, flagged.nodes().map((n) => [n.comments, n.reviewAdded])],
+        [["Review: better line"], [[["Review: better line"], false], [[], false], [["why"], true]]])
+    assert.equal(loaded(flagged.pgn()).pgn(), flagged.pgn())
+})
+
+test("cutting a text into games: one-line games, lines without spaces, escape lines, a BOM, CRLF, results in variations", () => {
+    const cases = [
+        // [what, the text, the games as summary() gives them, the errors]
+        ["tags and moves on one line", '[Event "A"] 1. e4 e5 *', [[1, "A", "e4 e5", "*"]], []],
+        ["a move a line, no space in it", '[Event "A"]\n\n1.e4\ne5\n*', [[1, "A", "e4 e5", "*"]], []],
+        ["a result inside a variation", "1. e4 (1. d4 1-0) e5 *", [[1, null, "e4 e5", "*"]], []],
+        ["a stray sign between games", "1. e4 *\n\n½\n\n1. d4 *", [[1, null, "e4", "*"], [2, null, "d4", "*"]], []],
+        ["no result, a blank line, no tags", "1. e4 e5\n\n1. d4 d5", [[1, null, "e4 e5", "*"], [2, null, "d4 d5", "*"]], []],
+        ["a byte order mark", '\ufeff[Event "A"]\n\n1. e4 *', [[1, "A", "e4", "*"]], []],
+        ["a byte order mark before the moves", "\ufeff1. e4 e5 *", [[1, null, "e4 e5", "*"]], []],
+        ["escape lines anywhere", '% exported\n[Event "A"]\n% inside tags\n[Site "S"]\n\n1. e4\n% inside moves\ne5 *\n% between\n\n[Event "B"]\n\n1. d4 *',
+            [[1, "A", "e4 e5", "*"], [2, "B", "d4", "*"]], []],
+        ["a rest-of-line comment", "1. e4 ; a note on e4\ne5 *", [[1, null, "e4 e5", "*"]], []],
+        ["CRLF", '[Event "A"]\r\n[Site "B"]\r\n\r\n1. e4 e5 *\r\n\r\n1. d4 *\r\n', [[1, "A", "e4 e5", "*"], [2, null, "d4", "*"]], []],
+        ["only a comment", "{ only a comment }", [], []],
+        ["comments back to back", "1. e4 {a}{b} e5 *", [[1, null, "e4 e5", "*"]], []],
+        // The first bad word is named by the move it stands for.
+        ["a closing bracket too many", "1. e4 e5 ) 2. Qxq7 *", [], [[1, "Not a valid PGN: 2. Qxq7 is not a move"]]],
+        ["after a variation", "1. e4 (1. d4 d5) e5 2. Qxq7 *", [], [[1, "Not a valid PGN: 2. Qxq7 is not a move"]]],
+        ["after NAGs", "1. e4 $1 e5 !? 2. Qxq7 *", [], [[1, "Not a valid PGN: 2. Qxq7 is not a move"]]],
+        ["Black's move number glued on", "1. e4 1...Qxq7 *", [], [[1, "Not a valid PGN: 1… Qxq7 is not a move"]]],
+        ["a two-digit move number glued on", `${"1. Nf3 Nf6 2. Ng1 Ng8 ".repeat(2)}5. Nf3 Nf6 6. Ng1 Ng8 7. Nf3 Nf6 8. Ng1 Ng8 9. Nf3 Nf6 10.Qxq7 *`, [],
+            [[1, "Not a valid PGN: 10. Qxq7 is not a move"]]],
+    ]
+    for (const [what, text, games, errors] of cases) {
+        assert.deepEqual(summary(Game.loadPgnGames(text)), { total: games.length + errors.length, games, errors }, what)
+    }
+    // A tag given again after a blank line starts the next game there.
+    const [tagsOnly, next] = Game.loadPgnGames('[Event "A"]\n\n[Site "x"] [Event "B"]\n\n1. e4 *').games.map((g) => g.game.headers)
+    assert.deepEqual([tagsOnly, next], [{ Event: "A", Site: "x" }, { Event: "B" }])
+    assert.throws(() => loaded("{ only a comment }"), (e) => e.message === "Not a valid PGN: it holds no tags and no moves")
+})
+
+test("the bounds: a game of exactly the most characters and moves loads, one more is refused; the longest text is taken", () => {
+    const longest = `1. e4 {${"x".repeat(MAX_PGN_CHARS - 10)}} *`
+    assert.equal(longest.length, MAX_PGN_CHARS)
+    assert.equal(loaded(longest).nodes().length, 1)
+    const most = "1. Nf3 Nf6 2. Ng1 Ng8 ".repeat(1250)
+    assert.equal(loaded(most).nodes().length, 5000)
+    assert.throws(() => loaded(`${most} 1. Nf3`), /more than 5000 moves/)
+    const games = "1. e4 *\n\n".repeat(Math.floor(MAX_PGN_TEXT_CHARS / 9))
+    const text = games + " ".repeat(MAX_PGN_TEXT_CHARS - games.length)
+    assert.equal(text.length, MAX_PGN_TEXT_CHARS)
+    assert.equal(loaded(text).nodes().length, 1, "the first game of the longest text")
+})
+
+test("annotations written: a review's mark only beside no move NAG of the user's; the page's roster; the game's own tags once", () => {
+    const marked = (nags) => {
+        const game = loaded("1. e4 e5 *")
+        const e5 = mainLine(game)[1]
+        e5.mark = "mistake"
+        e5.nags = nags
+        return game.pgn().split("\n\n")[1]
+    }
+    const cases = [[[], "1. e4 e5 $2 *\n"], [[1], "1. e4 e5 $1 *\n"], [[6], "1. e4 e5 $6 *\n"], [[7], "1. e4 e5 $2 $7 *\n"], [[0], "1. e4 e5 $2 $0 *\n"], [[14], "1. e4 e5 $2 $14 *\n"]]
+    for (const [nags, text] of cases) assert.equal(marked(nags), text, JSON.stringify(nags))
+    // A loaded game without tags writes them as unknown; one made here as the page's.
+    assert.equal(tagsOf(loaded("1. e4 *").pgn()), '[Event "?"]\n[Site "?"]\n[Date "????.??.??"]\n[Round "?"]\n[White "?"]\n[Black "?"]\n[Result "*"]\n')
+    assert.match(new Game().pgn(), /^\[Event "Casual game"\]\n\[Site "Browser"\]\n\[Date "\d{4}\.\d\d\.\d\d"\]\n\[Round "-"\]\n\[White "\?"\]\n\[Black "\?"\]\n\[Result "\*"\]\n\n/)
+    // Tags that follow from the game are written from the game, once, even if a stored record holds them.
+    const record = { ...loaded("1. e4 *").toRecord(), headers: { White: "Ann", Result: "1-0", FEN: "8/8/8/8/8/8/8/8 w - - 0 1", SetUp: "1", WhiteAccuracy: "1", Opening: "x" },
+        accuracy: { white: null, black: 87.5 } }
+    assert.equal(tagsOf(Game.fromRecord(record).pgn()),
+        '[Event "?"]\n[Site "?"]\n[Date "????.??.??"]\n[Round "?"]\n[White "Ann"]\n[Black "?"]\n[Result "*"]\n[Opening "x"]\n[BlackAccuracy "87.5"]\n')
+    assert.deepEqual(Game.fromRecord({ ...record, result: { text: "0-1", reason: "resigned" } }).result, { text: "0-1", reason: "resigned" })
+})
+
+test("[%eval] and [%clk] inside a comment's words are taken out and the words kept apart; before the first move a clock stays text", () => {
+    const game = loaded("{ [%clk 0:01:00] start } 1. e4 { good [%eval 0.3] move } e5 { before [%clk 0:01:00] after } *")
+    const [e4, e5] = mainLine(game)
+    assert.deepEqual([game.comments, e4.comments, e4.eval, e5.comments, e5.clock], [["[%clk 0:01:00] start"], ["good move"], { cp: 30 }, ["before after"], 60000])
+    // A comment set on the page: its line ends become "\n"; the refusal of one too many says why.
+    const made = loaded("1. e4 *")
+    made.setComment(mainLine(made)[0], "one\r\ntwo\rthree")
+    assert.deepEqual(mainLine(made)[0].comments, ["one\ntwo\nthree"])
+    const long = new Game()
+    for (const san of ["e4", "e5", "Nf3", "Nc6", "Bb5"]) long.play(san)
+    const nodes = mainLine(long)
+    for (const n of nodes.slice(0, 4)) long.setComment(n, "y".repeat(MAX_COMMENT_CHARS))
+    // The fifth comment to bring the game to exactly the most characters is taken; one more is not.
+    const room = MAX_PGN_CHARS - long.pgn().length - " {  }".length
+    assert.deepEqual(long.setComment(nodes[4], "z".repeat(room + 1)),
+        { ok: false, error: "The game would be too long to load back with this comment (at most 500,000 characters)" })
+    assert.deepEqual(long.setComment(nodes[4], "z".repeat(room)), { ok: true })
+    assert.equal(long.pgn().length, MAX_PGN_CHARS)
+    assert.equal(loaded(long.pgn()).nodes().length, 5)
 })

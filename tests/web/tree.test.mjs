@@ -1,7 +1,8 @@
 // The page's game tree and its rules, without a browser: variations that
 // keep the main line, their promotion and deletion undone, PGN in and out
 // with variations, comments and NAGs, the bounds on what a PGN may hold,
-// and the positions a FEN may give.
+// the positions a FEN may give, the engine's lines played or added, and
+// the stored records the page reads back or refuses.
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import { Game } from "../../web/chess/game.mjs"
@@ -182,4 +183,186 @@ test("a take-back in play ends the game where it went back to: the variations fr
     play.undo(2, { toEnd: true })
     assert.deepEqual(play.moves.map((m) => m.san), ["e4", "e5"])
     assert.equal(play.current, play.mainEnd())
+})
+
+// A stored game as the page keeps it: 1. e4 e5 (1... c5) 2. Nf3, the view on e5.
+const RECORD = {
+    startFen: "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    nodes: [
+        { p: -1, uci: "e2e4", c: ["open"], t: 0 },
+        { p: 0, uci: "e7e5", n: [1], e: { cp: 20 }, k: true, m: "mistake" },
+        { p: 1, uci: "g1f3", e: { mate: 3 } },
+        { p: 0, uci: "c7c5", s: ["or"], r: true },
+    ],
+    current: 1,
+    headers: { White: "Ann", Black: "Bo" },
+    result: { text: "1/2-1/2", reason: "agreed" },
+    comments: ["a game"],
+    rootEval: { cp: 15 },
+    accuracy: { white: 0, black: 100 },
+}
+const withNode = (i, change) => ({ ...RECORD, nodes: RECORD.nodes.map((e, j) => (j === i ? { ...e, ...change } : e)) })
+
+test("a stored game is read back whole, and a record the page could not have stored is refused with why", () => {
+    const game = Game.fromRecord(structuredClone(RECORD))
+    const [e4, e5, nf3, c5] = game.nodes()
+    assert.deepEqual([e4.comments, e4.clock, e5.nags, e5.eval, e5.evalInPgn, e5.mark, nf3.eval, nf3.evalInPgn, c5.startingComments, c5.reviewAdded],
+        [["open"], 0, [1], { cp: 20 }, true, "mistake", { mate: 3 }, false, ["or"], true])
+    assert.deepEqual([game.current, game.headers, game.result, game.comments, game.root.eval, game.accuracy],
+        [e5, { White: "Ann", Black: "Bo" }, { text: "1/2-1/2", reason: "agreed" }, ["a game"], { cp: 15 }, { white: 0, black: 100 }])
+    assert.deepEqual(game.toRecord(), RECORD)
+    // A record of an older page: no tags, result, comments nor review; the
+    // view at the start; an [%eval] still in a comment marks the score as the game's.
+    const old = Game.fromRecord({ startFen: RECORD.startFen, current: -1, nodes: [
+        { p: -1, uci: "d2d4", c: ["[%eval 0.3] fine"], e: { cp: 30 } }, { p: 0, uci: "d7d5", e: { cp: 25 } },
+        { p: 1, uci: "c2c4", c: ["[%eval 0.2]", "a [%eval 0.2] b [%clk 0:01:00] c"] }] })
+    assert.deepEqual([old.current, old.headers, old.result, old.comments, old.accuracy, old.fromPgn], [old.root, {}, null, [], null, false])
+    assert.deepEqual(old.nodes().map((n) => [n.comments, n.evalInPgn, n.clock]), [[["fine"], true, null], [[], false, null], [["a b c"], false, 60000]])
+    assert.deepEqual(Game.fromRecord({ ...RECORD, accuracy: { white: null, black: 87.5 } }).accuracy, { white: null, black: 87.5 })
+
+    const cases = [
+        // [the record, what the message says]
+        [null, "the stored game is not a game record"],
+        ["1. e4", "the stored game is not a game record"],
+        [{ ...RECORD, startFen: 7 }, "the stored game is not a game record"],
+        [{ ...RECORD, nodes: "e2e4" }, "the stored game is not a game record"],
+        [{ ...RECORD, startFen: "8/8/8/8/8/8/8/8 w - - 0 1" }, "the stored game starts from a bad position (Invalid FEN: the board is empty)"],
+        [withNode(0, { uci: "e2e5" }), "the stored game has an illegal move (e2e5)"],
+        [withNode(3, { uci: "e7e5" }), "the stored game has an illegal move (e7e5)"],
+        [{ ...RECORD, nodes: [...RECORD.nodes, null] }, "the stored game's moves are not moves"],
+        [{ ...RECORD, nodes: [...RECORD.nodes, "e2e4"] }, "the stored game's moves are not moves"],
+        ...[
+            { p: 0.5 }, { p: -2 }, { p: 3 }, { p: "0" }, { uci: 5 }, { c: "open" }, { c: [1] }, { s: "or" }, { s: [2] },
+            { e: null }, { n: 1 }, { n: [1.5] }, { n: [1, "2"] }, { e: 20 }, { e: { cp: 1.5 } }, { e: {} }, { r: 1 }, { k: 1 }, { m: "great" }, { t: -1 }, { t: 1.5 },
+        ].map((change) => [withNode(3, change), "the stored game's moves are not moves"]),
+        [{ ...RECORD, current: 4 }, "the stored game's ply is out of range"],
+        [{ ...RECORD, current: -2 }, "the stored game's ply is out of range"],
+        [{ ...RECORD, current: 0.5 }, "the stored game's ply is out of range"],
+        [{ ...RECORD, headers: ["White"] }, "the stored game's tags are not text"],
+        [{ ...RECORD, headers: "White" }, "the stored game's tags are not text"],
+        [{ ...RECORD, headers: { White: 1 } }, "the stored game's tags are not text"],
+        [{ ...RECORD, result: "1-0" }, "the stored game's result is not a result"],
+        [{ ...RECORD, result: { text: "2-0", reason: "won" } }, "the stored game's result is not a result"],
+        [{ ...RECORD, result: { text: "1-0" } }, "the stored game's result is not a result"],
+        [{ ...RECORD, comments: "a game" }, "the stored game's comments are not text"],
+        [{ ...RECORD, comments: [1] }, "the stored game's comments are not text"],
+        [{ ...RECORD, rootEval: { cp: "15" } }, "the stored game's review is not a review"],
+        [{ ...RECORD, rootEval: null }, "the stored game's review is not a review"],
+        [{ ...RECORD, accuracy: null }, "the stored game's review is not a review"],
+        [{ ...RECORD, accuracy: { white: 100.5, black: 50 } }, "the stored game's review is not a review"],
+        [{ ...RECORD, accuracy: { white: 50, black: -0.5 } }, "the stored game's review is not a review"],
+        [{ ...RECORD, accuracy: { white: "50", black: 50 } }, "the stored game's review is not a review"],
+        [{ ...RECORD, accuracy: { white: 50 } }, "the stored game's review is not a review"],
+    ]
+    for (const [record, message] of cases) {
+        assert.throws(() => Game.fromRecord(record), (e) => e.message === message, JSON.stringify(record)?.slice(0, 200))
+    }
+})
+
+test("a game stored by the page's first version (one line of moves) is read back, or refused with why", () => {
+    const line = { startFen: RECORD.startFen, moves: ["e2e4", "e7e5", "g1f3"], headers: { Event: "Old" }, result: { text: "1-0", reason: "resigned" }, ply: 3 }
+    const game = Game.fromLineRecord(line)
+    assert.deepEqual([game.moves.map((m) => m.san), game.ply, game.headers, game.result], [["e4", "e5", "Nf3"], 3, { Event: "Old" }, { text: "1-0", reason: "resigned" }])
+    assert.deepEqual([Game.fromLineRecord({ ...line, ply: 0 }).ply, Game.fromLineRecord({ ...line, moves: [], ply: 0 }).length], [0, 0])
+    const cases = [
+        [null, "the stored game is not a game record"],
+        [[], "the stored game is not a game record"],
+        [{ ...line, startFen: null }, "the stored game is not a game record"],
+        [{ ...line, moves: "e2e4" }, "the stored game is not a game record"],
+        [{ ...line, moves: ["e2e4", 5] }, "the stored game is not a game record"],
+        [{ ...line, moves: ["e2e4", "e2e4"] }, "the stored game has an illegal move (e2e4)"],
+        [{ ...line, ply: 4 }, "the stored game's ply is out of range"],
+        [{ ...line, ply: -1 }, "the stored game's ply is out of range"],
+        [{ ...line, ply: 1.5 }, "the stored game's ply is out of range"],
+        [{ ...line, headers: { Event: null } }, "the stored game's tags are not text"],
+    ]
+    for (const [record, message] of cases) {
+        assert.throws(() => Game.fromLineRecord(record), (e) => e.message === message, JSON.stringify(record))
+    }
+})
+
+test("the engine's lines: one played from the position on view follows the moves there; one added beside them leaves the view", () => {
+    const game = new Game()
+    game.loadPgn("1. e4 e5 2. Nf3 *")
+    game.goTo(1)
+    // Clicking a move of a line: the moves already there are followed.
+    assert.equal(game.playLine(["e7e5", "g1f3"]), false, "nothing new: only the view moves")
+    assert.deepEqual([game.ply, game.current.move.san, game.nodes().length], [3, "Nf3", 3])
+    game.goTo(1)
+    assert.equal(game.playLine(["e7e5", "b1c3", "g8f6", "e1e8", "d2d4"]), true, "a line is played as far as it is legal")
+    assert.deepEqual(game.moves.map((m) => m.san), ["e4", "e5", "Nc3", "Nf6"])
+    assert.deepEqual(mainLine(game), ["e4", "e5", "Nf3"], "the main line stays")
+    assert.deepEqual(game.ucisTo(game.current), ["e2e4", "e7e5", "b1c3", "g8f6"], "the moves the engine is given")
+    assert.deepEqual(game.ucisTo(game.root), [])
+    // A review's better line beside the move played.
+    const at = game.nodeAt(2)
+    const view = game.current
+    assert.equal(game.addLine(at, ["g1f3"]), null, "a line that starts with a move there is left alone")
+    assert.equal(game.addLine(at, []), null)
+    assert.equal(game.addLine(at, ["e1e3"]), null, "no legal move, no line")
+    const first = game.addLine(at, ["d2d4", "e5d4", "d1d4", "a1a8"])
+    assert.deepEqual([first.move.san, first.children[0].move.san, first.children[0].children[0].move.san, first.children[0].children[0].children.length],
+        ["d4", "exd4", "Qxd4", 0])
+    assert.deepEqual(at.children.map((c) => c.move.san), ["Nf3", "Nc3", "d4"])
+    assert.equal(game.current, view, "the view stays where it was")
+})
+
+test("moves: a move object without its squares is no move; a move played at the end of the line on view extends it", () => {
+    const game = new Game()
+    for (const move of [null, {}, { from: "e2" }, { to: "e4" }, "", "Ke2"]) assert.equal(game.play(move), null, JSON.stringify(move))
+    assert.equal(game.nodes().length, 0)
+    game.play("e4")
+    game.play("e5")
+    game.goTo(0)
+    game.play({ from: "d2", to: "d4" })
+    assert.deepEqual([game.moves.map((m) => m.san), game.atEnd()], [["d4"], true], "a variation from the start")
+    // Following the main line's move again from the variation's position.
+    game.goTo(0)
+    game.play("e4")
+    assert.deepEqual([game.moves.map((m) => m.san), game.ply, game.atEnd()], [["e4", "e5"], 1, false], "the line on view is the main line again")
+    game.goTo(2)
+    game.play("Nf3")
+    assert.deepEqual([game.moves.map((m) => m.san), game.ply, game.atEnd()], [["e4", "e5", "Nf3"], 3, true])
+    // A promotion as the page's dialog gives it.
+    const promote = new Game("7k/P7/8/8/8/8/8/K7 w - - 0 1")
+    assert.equal(promote.play({ from: "a7", to: "a8", promotion: "n" }).san, "a8=N")
+    assert.deepEqual([promote.lastMove().promotion, promote.turn(), promote.fen()], ["n", "b", "N6k/8/8/8/8/8/8/K7 b - - 0 1"])
+    assert.equal(promote.lastMove(0), null)
+})
+
+test("a score the analysis shows is not the game's: it is neither written to the PGN nor stored as the game's", () => {
+    const game = new Game()
+    game.play("e4")
+    game.play("e5")
+    const [e4, e5] = game.nodes()
+    game.root.eval = { cp: 20 }
+    e4.eval = { cp: 30 }
+    e5.eval = { mate: 4 }
+    assert.deepEqual(game.scores, [{ cp: 20 }, { cp: 30 }, { mate: 4 }], "the graph's scores")
+    assert.doesNotMatch(game.pgn(), /%eval/)
+    const record = game.toRecord()
+    assert.deepEqual([record.rootEval, record.nodes.map((e) => e.k)], [undefined, [undefined, undefined]])
+    assert.doesNotMatch(Game.fromRecord(record).pgn(), /%eval/)
+    assert.throws(() => new Game("8/8/8/8/8/8/8/8 w - - 0 1"), (e) => e.message === "Invalid FEN: the board is empty")
+})
+
+test("what the board shows of a position on the line: its FEN, the last move, the king in check", () => {
+    const game = new Game()
+    for (const san of ["e4", "f5", "Qh5+"]) game.play(san)
+    assert.deepEqual([game.checkedKing(), game.checkedKing(2), game.lastMove().san, game.lastMove(1).san, game.turn(), game.turn(0)], ["e8", null, "Qh5+", "e4", "b", "w"])
+    assert.deepEqual([game.fen(0), game.fen(1)], [RECORD.startFen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"])
+})
+
+test("a review's line moved up among the variations stays the review's until it becomes the main line", () => {
+    const game = new Game()
+    game.loadPgn("1. e4 e5 ( 1... c5 ) ( 1... d5 { Review: better line } 2. exd5 ) *")
+    const d5 = game.root.children[0].children[2]
+    assert.equal(d5.reviewAdded, true)
+    game.goToNode(d5.children[0])
+    game.promoteVariation()
+    assert.deepEqual([game.root.children[0].children.map((c) => c.move.san), d5.reviewAdded], [["e5", "d5", "c5"], true])
+    const undo = game.promoteVariation()
+    assert.deepEqual([game.root.children[0].children.map((c) => c.move.san), d5.reviewAdded], [["d5", "e5", "c5"], false])
+    undo()
+    assert.equal(d5.reviewAdded, true)
 })

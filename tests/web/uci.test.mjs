@@ -2,7 +2,7 @@
 // engine writes them, and scores turned to White's side.
 import { test } from "node:test"
 import assert from "node:assert/strict"
-import { parseBestmove, parseInfo } from "../../web/engine/uci.mjs"
+import { parseBestmove, parseInfo, parseOption } from "../../web/engine/uci.mjs"
 import { formatScore, pvToSan, whiteScore } from "../../web/chess/display.mjs"
 
 test("info lines are read in the engine's spacing", () => {
@@ -28,6 +28,19 @@ test("bestmove is read with or without a trailing blank", () => {
     assert.equal(parseBestmove("bestmove e7e8q"), "e7e8q")
     assert.equal(parseBestmove("bestmove 0000 "), "0000")
     assert.equal(parseBestmove("info depth 1"), null)
+})
+
+test("option lines are read with their names, types and ranges", () => {
+    const cases = [
+        ["option name Hash type spin default 1 min 1 max 1024", { name: "Hash", type: "spin", default: 1, min: 1, max: 1024 }],
+        ["option name Move Overhead type spin default 10 min 0 max 5000", { name: "Move Overhead", type: "spin", default: 10, min: 0, max: 5000 }],
+        ["option name Clock Manager type check default false", { name: "Clock Manager", type: "check", default: false }],
+        ["option name Ponder type check default true ", { name: "Ponder", type: "check", default: true }],
+        ["option name Book File type string default book.bin", { name: "Book File", type: "string", default: "book.bin" }],
+        ["id name Vorel", null],
+        ["uciok ", null],
+    ]
+    for (const [line, expected] of cases) assert.deepEqual(parseOption(line), expected, line)
 })
 
 test("scores are shown in pawns or mates from White's side", () => {

@@ -5,7 +5,7 @@
 // It knows nothing of a board or a page: a search is a position, a "go"
 // line and callbacks.
 import { NOT_ISOLATED, startEngine } from "./engine-host.mjs"
-import { parseBestmove, parseInfo } from "./uci.mjs"
+import { parseBestmove, parseInfo, parseOption } from "./uci.mjs"
 
 // Deaths in a row, with no search completed between them, after which the
 // engine is left stopped instead of started again.
@@ -13,9 +13,15 @@ export const MAX_RESTARTS = 3
 // A search that was running when the worker died twice is not sent again.
 const MAX_SEARCH_FAILURES = 2
 
+// The engine is started with every option in its "uci" reply (by default
+// it names only Hash): the ranges of its options are learnt from those
+// lines, never written down here.
+export const ENGINE_ARGS = ["--all-options"]
+
 // The engine's own bounds on a search: it never goes deeper than 50 plies
-// (a larger depth would be read modulo 256 and search far less), and its
-// numbers are 64-bit, which JavaScript's whole numbers stay within up to
+// (DEPTH_CAP of src/control/limits.h, which no option line names; a larger
+// depth would be read modulo 256 and search far less), and its numbers are
+// 64-bit, which JavaScript's whole numbers stay within up to
 // Number.MAX_SAFE_INTEGER.
 export const MAX_DEPTH = 50
 const LARGEST = Number.MAX_SAFE_INTEGER
@@ -60,22 +66,27 @@ export class EngineClient {
     // onState(state, detail): "loading" | "ready" | "thinking" | "crashed" | "stopped"
     // onDropped(request, reason): a search given up after repeated deaths
     // onSend(line) / onLine(line): every line to and from the engine
+    // onOptions(engineOptions): the engine has listed its options (after
+    // each start, before "isready" and before any option is sent)
     // maxRestarts: deaths in a row after which the engine stays stopped (0:
     // the first failure, a failed start included, is final)
     // baseUrl, version: where the engine's files are, and the build's id
-    constructor({ options = {}, version, baseUrl, maxRestarts = MAX_RESTARTS, onState = () => {}, onLine = () => {}, onSend = () => {}, onDropped = () => {}, onLog = () => {} } = {}) {
+    constructor({ options = {}, version, baseUrl, maxRestarts = MAX_RESTARTS, onState = () => {}, onLine = () => {}, onSend = () => {}, onDropped = () => {}, onLog = () => {}, onOptions = () => {} } = {}) {
         this.options = {} // name -> value wanted for every search
         for (const [name, value] of Object.entries(options)) this.options[name] = String(value)
         this.version = version
         this.baseUrl = baseUrl
         this.maxRestarts = maxRestarts
-        this.hooks = { onState, onLine, onSend, onDropped, onLog }
+        this.hooks = { onState, onLine, onSend, onDropped, onLog, onOptions }
         this.engine = null
         this.state = "loading"
         this.current = null // the search running in the engine
         this.pending = null // the search to start once the engine is idle
         this.stopSent = false
         this.sent = {} // name -> value the running engine was given
+        // name -> {name, type, default, min, max} of the engine's "option"
+        // lines; null until an engine has answered "uci"
+        this.engineOptions = null
         this.newGame = true
         this.generation = 0
         this.crashes = 0
@@ -90,6 +101,7 @@ export class EngineClient {
         this.current = null
         this.stopSent = false
         this.sent = {}
+        this.listed = {}
         this.handshake = "uci"
         if (!canShareMemory()) {
             // Nothing a restart could mend: the page is not isolated.
@@ -101,6 +113,7 @@ export class EngineClient {
             engine = startEngine({
                 version: this.version,
                 baseUrl: this.baseUrl,
+                args: ENGINE_ARGS,
                 onLine: (line) => generation === this.generation && this.onLine(line),
                 onExit: (status) => generation === this.generation && this.onExit(status),
                 onError: (message) => generation === this.generation && this.onDeath(message || "the worker failed"),
@@ -223,9 +236,14 @@ export class EngineClient {
     onLine(line) {
         this.hooks.onLine(line)
         if (this.handshake === "uci") {
+            const option = parseOption(line)
+            if (option) this.listed[option.name] = option
             if (line.trim() === "uciok") {
                 this.handshake = "readyok"
-                this.send("isready")
+                this.engineOptions = this.listed
+                this.hooks.onOptions(this.engineOptions)
+                // The hook may have ended the engine (quit()).
+                if (!this.quitting) this.send("isready")
             }
             return
         }
@@ -261,8 +279,11 @@ export class EngineClient {
     // go: "go ...", options: {name: value} for this search only, onInfo,
     // onBest(bestmove, search, ponder), onError(error, search) when it will
     // never end with a best move (the engine stopped for good, or the
-    // search killed it twice)}. A running search is stopped first and its
-    // answer dropped; only the newest request is kept waiting.
+    // search killed it twice), check(engineOptions): called with the
+    // options the engine listed just before the search is sent; an Error it
+    // throws goes to onError and nothing of the search is sent}. A running
+    // search is stopped first and its answer dropped; only the newest
+    // request is kept waiting.
     search(request) {
         this.pending = request
         this.interrupt()
@@ -327,6 +348,16 @@ export class EngineClient {
         if (!this.ready || this.current) return
         const request = this.pending
         this.pending = null
+        if (request && request.check) {
+            try {
+                request.check(this.engineOptions)
+            } catch (error) {
+                request.onError?.(error, request)
+                // Its onError may have asked for another search already.
+                this.next()
+                return
+            }
+        }
         this.sendOptions(request ? request.options : {})
         if (!request) {
             if (this.state !== "ready") this.setState("ready")

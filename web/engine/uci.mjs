@@ -40,3 +40,22 @@ export function parseBestmove(line) {
     const t = line.trim().split(/\s+/)
     return t[0] === "bestmove" ? (t[1] || "0000") : null
 }
+
+// "option name Move Overhead type spin default 10 min 0 max 5000" ->
+// {name, type: "spin", default: 10, min: 0, max: 5000}; a check option's
+// default is true or false, a spin's numbers are numbers; null for other
+// lines. A name may hold blanks: it runs up to " type ".
+export function parseOption(line) {
+    const m = /^option\s+name\s+(.+?)\s+type\s+(\S+)(.*)$/.exec(line.trim())
+    if (!m) return null
+    const option = { name: m[1], type: m[2] }
+    const words = m[3].trim().split(/\s+/)
+    for (let i = 0; i + 1 < words.length; i += 2) {
+        const [key, value] = [words[i], words[i + 1]]
+        if (key !== "default" && key !== "min" && key !== "max") continue
+        if (option.type === "check") option[key] = value === "true"
+        else if (option.type === "spin") option[key] = Number(value)
+        else option[key] = value
+    }
+    return option
+}

@@ -25,8 +25,6 @@ import { START_FEN, moveFromUci, playMove } from '../chess/rules.mjs';
 
 export { startEngine, parseInfo, parseBestmove, MAX_DEPTH };
 
-export const MAX_LINES = 256;  // the engine's MultiPV range is 1 to 256
-
 // Nodes a review searches each position for when given neither depth nor
 // nodes: the page's quick review, a few seconds for a 40-move game.
 export const REVIEW_NODES = 200000;
@@ -35,24 +33,31 @@ export const REVIEW_NODES = 200000;
 // full strength. The next search sends the caller's own values again.
 const REVIEW_OPTIONS = { UCI_LimitStrength: 'false', MultiPV: '1' };
 
-// The engine's options that createEngine({ options }) and setOption take,
-// with what each accepts. MultiPV is the `lines` of a search.
-export const OPTIONS = {
-  'Hash': { type: 'spin', min: 1, max: 1024 },                // megabytes of the transposition table
-  'UCI_LimitStrength': { type: 'check' },                     // play at UCI_Elo
-  'UCI_Elo': { type: 'spin', min: 900, max: 1900 },
-  'Clock Manager': { type: 'check' },                         // spend wtime/btime by the clock, not a fixed share
-  'Move Overhead': { type: 'spin', min: 0, max: 5000 },       // ms the clock manager keeps in hand each move
-};
+// The engine's options that createEngine({ options }) and setOption take.
+// MultiPV is the `lines` of a search. What each accepts (true or false, or
+// a whole number in a range) is what the engine lists in its "uci" reply.
+export const OPTIONS = Object.freeze([
+  'Hash',               // megabytes of the transposition table
+  'UCI_LimitStrength',  // play at UCI_Elo
+  'UCI_Elo',
+  'Clock Manager',      // spend wtime/btime by the clock, not a fixed share
+  'Move Overhead',      // ms the clock manager keeps in hand each move
+]);
+
+// An Error unless `name` is one of OPTIONS.
+function checkName(name) {
+  if (OPTIONS.includes(name)) return;
+  const lines = name === 'MultiPV' ? ' (the number of lines is the `lines` of a search)' : '';
+  throw new Error(`no option ${JSON.stringify(name)}${lines}: the options are ${OPTIONS.join(', ')}`);
+}
 
 // The option's value as the engine reads it, or an Error saying what it
-// accepts.
-function optionValue(name, value) {
-  const option = Object.hasOwn(OPTIONS, name) ? OPTIONS[name] : null;
-  if (!option) {
-    const lines = name === 'MultiPV' ? ' (the number of lines is the `lines` of a search)' : '';
-    throw new Error(`no option ${JSON.stringify(name)}${lines}: the options are ${Object.keys(OPTIONS).join(', ')}`);
-  }
+// accepts by the engine's own option lines (`listed`, the engine client's
+// engineOptions).
+function optionValue(name, value, listed) {
+  checkName(name);
+  const option = Object.hasOwn(listed, name) ? listed[name] : null;
+  if (!option) throw new Error(`this engine lists no option ${JSON.stringify(name)}`);
   const shown = typeof value === 'string' ? JSON.stringify(value) : String(value);
   if (option.type === 'check') {
     if (typeof value !== 'boolean') throw new Error(`${name} must be true or false, not ${shown}`);
@@ -62,8 +67,17 @@ function optionValue(name, value) {
   return String(value);
 }
 
+// An Error unless `lines` is in the engine's MultiPV range.
+function checkLines(lines, listed) {
+  const { min, max } = listed.MultiPV;
+  if (!Number.isInteger(lines) || lines < min || lines > max)
+    throw new Error(`lines must be a whole number from ${min} to ${max}, not ${lines}`);
+}
+
 // Starts an engine and resolves once it has answered "uci" and "isready";
-// rejects when it cannot start.
+// rejects when it cannot start. Its options are checked against the ranges
+// the engine lists once it has answered "uci", before any is sent: one it
+// cannot take rejects the start (and ends that engine).
 // options: baseUrl (where engine.js, engine.wasm and engine-worker.js are;
 // default the package's engine/ folder), onLine (every output line, raw),
 // onSend (every line sent to the engine), options ({ name: value } of
@@ -78,10 +92,14 @@ export class Engine {
   #client;
   #search = null;  // the running search or review: { done } (its result's promise), and cancel() for a review
   #ended = null;   // why no call can be made any more
+  #refused = null; // an option given before the engine listed its own, that it cannot take
+  #wanted = [];    // [name, value] given before the engine listed its options
 
   constructor({ baseUrl, onLine, onSend, options = {} } = {}) {
-    const wanted = {};
-    for (const [name, value] of Object.entries(options)) wanted[name] = optionValue(name, value);
+    for (const [name, value] of Object.entries(options)) {
+      checkName(name);
+      this.#wanted.push([name, value]);
+    }
     let started, failed;
     // Resolves once the engine answered; a failed start rejects it, and
     // reaches only a caller that awaits it.
@@ -89,10 +107,10 @@ export class Engine {
     this.ready.catch(() => {});
     this.#client = new EngineClient({
       baseUrl,
-      options: wanted,
       maxRestarts: 0,  // a program is told of a failure, not given a new engine
       onLine: (line) => onLine?.(line),
       onSend: (line) => onSend?.(line),
+      onOptions: (listed) => this.#listed(listed),
       onState: (state, detail) => {
         if (state === 'ready') started();
         if (state !== 'stopped') return;
@@ -103,19 +121,36 @@ export class Engine {
     this.#client.start();
   }
 
+  // The engine has listed its options: the ones given before are checked
+  // against them, and handed to the client, which sends them after
+  // "isready". One the engine cannot take ends the engine, the start
+  // rejected with why.
+  #listed(listed) {
+    const wanted = this.#wanted;
+    this.#wanted = [];
+    try {
+      for (const [name, value] of wanted) this.#client.setOption(name, optionValue(name, value, listed));
+    } catch (error) {
+      this.#refused = error;
+      this.#ended ??= error.message;
+      this.#client.quit();
+    }
+  }
+
   // Searches `fen` ("startpos" or a FEN) and resolves with
   // { bestmove, ponder, lines }, lines holding the last report of each line
   // ({ multipv, depth, seldepth, score: {cp} or {mate}, nodes, nps, time,
-  // pv }). limits: depth (1 to 50), movetime (ms), nodes, or a clock
-  // (wtime, btime, winc, binc in ms, movestogo); none of them searches
-  // until stop(). lines: how many best lines (1 to 256). onInfo(info): every
-  // report.
+  // pv }). limits: depth (1 to MAX_DEPTH), movetime (ms), nodes, or a
+  // clock (wtime, btime, winc, binc in ms, movestogo); none of them
+  // searches until stop(). lines: how many best lines (1 to the engine's
+  // largest MultiPV; checked as soon as the engine has listed it).
+  // onInfo(info): every report.
   async analyse(fen, { lines = 1, onInfo, ...limits } = {}) {
     this.#usable();
     if (this.#search) throw new Error('a search is running: wait for it or stop() it first');
     const startFen = fen === 'startpos' ? null : checkedFen(fen);
-    if (!Number.isInteger(lines) || lines < 1 || lines > MAX_LINES)
-      throw new Error(`lines must be a whole number from 1 to ${MAX_LINES}, not ${lines}`);
+    const listed = this.#client.engineOptions;
+    if (listed) checkLines(lines, listed);
     const known = ['depth', 'movetime', 'nodes', 'wtime', 'btime', 'winc', 'binc', 'movestogo'];
     const unknown = Object.keys(limits).filter((name) => !known.includes(name));
     if (unknown.length) throw new Error(`no search limit ${unknown.join(', ')}: the limits are ${known.join(', ')}`);
@@ -127,6 +162,8 @@ export class Engine {
         startFen,
         go,
         options: { MultiPV: String(lines) },
+        // A search asked for before the engine listed its options.
+        check: (options) => checkLines(lines, options),
         onInfo: (info) => {
           if (info.currmove) return;
           found.set(info.multipv ?? 1, { multipv: info.multipv ?? 1, ...info });
@@ -139,7 +176,7 @@ export class Engine {
         },
         onError: (error) => {
           this.#search = null;
-          reject(error);
+          reject(this.#refused ?? error);
         },
       });
     });
@@ -171,7 +208,7 @@ export class Engine {
 
   // Reviews the main line of the first game of a PGN text (its variations
   // are left out): each position searched once, one line at full strength,
-  // to `depth` (1 to 50) or for `nodes` (default REVIEW_NODES), never
+  // to `depth` (1 to MAX_DEPTH) or for `nodes` (default REVIEW_NODES), never
   // both; a checkmate or stalemate on the board is judged as it stands.
   // Resolves with { moves, accuracy, counts, thresholds }: one entry per
   // move, { ply, color ('w' | 'b'), uci, san, before, after (the scores
@@ -242,10 +279,16 @@ export class Engine {
   }
 
   // An option (one of OPTIONS) for every later search; sent to the engine
-  // before the next one.
+  // before the next one. Before the engine has listed its options the value
+  // is kept and checked then, as createEngine's options are.
   setOption(name, value) {
     this.#usable();
-    this.#client.setOption(name, optionValue(name, value));
+    const listed = this.#client.engineOptions;
+    if (listed) this.#client.setOption(name, optionValue(name, value, listed));
+    else {
+      checkName(name);
+      this.#wanted.push([name, value]);
+    }
   }
 
   // Ends the engine; resolves with its exit status. A running search is

@@ -1,19 +1,15 @@
 // The page's settings: one record, what the controls show and what the
 // engine is told, kept across reloads (persist.mjs). Each setting offers a
 // fixed list of values; the controls are filled from these lists.
+import MEASURED_LEVELS from "./levels.json" with { type: "json" }
 
 // The engine's strength levels (its UCI_Elo values, and "max" for no
 // limit), with the rating its calibration measured for each: games against
-// another engine's rated strength levels (README, "Options"). They are
-// ratings on that engine's scale, not a federation's or a site's.
-export const LEVELS = [
-    { value: "900", label: "Beginner", rating: 900 },
-    { value: "1200", label: "Casual", rating: 1200 },
-    { value: "1400", label: "Club", rating: 1450 },
-    { value: "1600", label: "Strong club", rating: 1600 },
-    { value: "1800", label: "Expert", rating: 1800 },
-    { value: "max", label: "Full strength", rating: 1900 },
-]
+// another engine's rated strength levels. They are ratings on that
+// engine's scale, not a federation's or a site's. levels.json is their one
+// record, which the documentation's table is checked against
+// (tests/web/shared-rules.test.mjs).
+export const LEVELS = MEASURED_LEVELS
 
 export const TIME_CONTROLS = [
     ["mt:100", "0.1 s per move"], ["mt:500", "0.5 s per move"], ["mt:1000", "1 s per move"],

@@ -88,7 +88,8 @@ for (const [, dst] of FILES) hash.update(dst).update(fs.readFileSync(path.join(o
 const buildId = hash.digest("hex").slice(0, 16)
 fs.writeFileSync(path.join(outDir, "page", "build-id.mjs"), `// Written by the build: the id of this build's files.\nexport const BUILD_ID = "${buildId}"\n`)
 const versioned = (file) => `./${file}?v=${buildId}`
-const modules = [...FILES.map(([, dst]) => dst).filter((f) => f.endsWith(".mjs") && f !== "serve.mjs" && !f.endsWith("engine-cli.mjs")), "page/build-id.mjs"]
+// A module's JSON data (page/levels.json) is imported, so it is mapped too.
+const modules = [...FILES.map(([, dst]) => dst).filter((f) => /\.(mjs|json)$/.test(f) && f !== "serve.mjs" && !f.endsWith("engine-cli.mjs")), "page/build-id.mjs"]
 const indexFile = path.join(outDir, "index.html")
 let index = fs.readFileSync(indexFile, "utf8")
 index = index.replace(/"imports": \{/, () => `"imports": {\n${modules.map((f) => `    "./${f}": "${versioned(f)}",`).join("\n")}`)
