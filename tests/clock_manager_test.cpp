@@ -84,7 +84,9 @@ TEST(ClockManager, SmallClocksAtEveryOverhead) {
               EXPECT_LE(budget.hard + overhead, time + 1e-12);
               // Moves still to come before the control keep a good part
               // of the clock for themselves.
-              if (moves_to_go >= 2) EXPECT_LE(budget.hard, std::max(0.6 * time, least) + 1e-12);
+              if (moves_to_go >= 2) {
+                EXPECT_LE(budget.hard, std::max(0.6 * time, least) + 1e-12);
+              }
             } else {
               EXPECT_DOUBLE_EQ(budget.hard, least);
               EXPECT_DOUBLE_EQ(budget.soft, least);
