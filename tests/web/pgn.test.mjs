@@ -150,6 +150,10 @@ test("a bad PGN's message names the first thing wrong in it", () => {
         [`${blackToMove}30... Kf8 31. Rb8+ Ke7 32. Rxq8 *`, "32. Rxq8 is not a move"],
         [`${blackToMove}30... Kf8 31. Rb8+ Ke7 32. Ra7+ Kd6 33. Rbb9 *`, "33. Rbb9 is not a move"],
         [`${blackToMove}30... Kf7 31. Rb8 Kf6 32. Rb8 *`, "32. Rb8 is not a legal move there"],
+        ["1. e4 $14 e5 2. Qxq7 *", "2. Qxq7 is not a move"],
+        ["1. e4 e5 2. Qxq7. *", "2. Qxq7. is not a move"],
+        // A drop is a move of other variants: read as one, refused here.
+        ["1. e4 e5 2. Q@f3 *", "2. Q@f3 is not a legal move there"],
     ]
     for (const [pgn, message] of cases) {
         assert.throws(() => loaded(pgn), (e) => e.message === `Not a valid PGN: ${message}`, pgn)
@@ -158,6 +162,16 @@ test("a bad PGN's message names the first thing wrong in it", () => {
     // What chessops leaves out and may: move numbers, e.p., signs.
     const game = loaded("1.e4 e5 2. Nf3 +/= Nc6 3. Bb5 ± a6 4. Bxc6 dxc6 5. d4 exd4 6. e5 f5 7. exf6 e.p. N Qxf6 ½-½")
     assert.equal(mainLine(game).length, 14)
+    // Rarer ways of writing a move that chessops reads.
+    const promotion = '[SetUp "1"]\n[FEN "7k/P7/8/8/8/8/8/K7 w - - 0 1"]\n\n'
+    const rare = [
+        // [PGN, the main line read]
+        ["1. d4 d5 2. Nc3 Nc6 3. Bf4 Bf5 4. Qd2 Qd7 5. O-O-O 0-0-0 *", "d4 d5 Nc3 Nc6 Bf4 Bf5 Qd2 Qd7 O-O-O O-O-O"],
+        [`${promotion}1. a8Q+ Kh7 *`, "a8=Q+ Kh7"],
+        [`${promotion}1. a8=N Kg8 *`, "a8=N Kg8"],
+        ["1. e4 a6 2. e5 d5 3. exd6e.p. *", "e4 a6 e5 d5 exd6"],
+    ]
+    for (const [pgn, line] of rare) assert.equal(mainLine(loaded(pgn)).map((n) => n.move.san).join(" "), line, pgn)
 })
 
 test("[%clk]: read into the move's clock, taken out of its comment, written back", () => {
@@ -357,6 +371,7 @@ test("what a PGN's tags and commands say: accuracy, variant, FEN, result, [%eval
         [" 90 ", "1000", { white: 90, black: 97.2 }],
         ["-1", "abc", { white: 18.8, black: 97.2 }],
         ["87.", "50.25", { white: 18.8, black: 50.25 }],
+        ["+87", "1e2", { white: 18.8, black: 97.2 }],
     ]
     for (const [white, black, accuracy] of accuracies) {
         assert.deepEqual(loaded(`[WhiteAccuracy "${white}"]\n[BlackAccuracy "${black}"]\n\n${REVIEWED}`).accuracy, accuracy, `${white} ${black}`)
@@ -378,6 +393,18 @@ test("what a PGN's tags and commands say: accuracy, variant, FEN, result, [%eval
     const evals = loaded("1. e4 {[%eval 0.5,20] a} e5 {[%eval -.25]} 2. Nf3 {[%eval #+2]} Nc6 {[%eval #-3]} 3. Bb5 {[%eval #0]} *")
     assert.deepEqual(evals.nodes().map((n) => [n.eval, n.comments]), [[{ cp: 50 }, ["a"]], [{ cp: -25 }, []], [{ mate: 2 }, []], [{ mate: -3 }, []], [null, []]])
     assert.match(evals.pgn(), /1\. e4 \{ \[%eval 0\.50\] \} \{ a \} e5 \{ \[%eval -0\.25\] \} 2\. Nf3 \{ \[%eval #2\] \} Nc6 \{ \[%eval #-3\] \} 3\. Bb5 \*/)
+    // Ten pawns or more without decimals, a mate in ten or more; a command with no number stays a comment.
+    const scores = [
+        // [the comment, the score read, the comments left, the move as written back]
+        ["[%eval 12]", { cp: 1200 }, [], "1. e4 { [%eval 12.00] } *"],
+        ["[%eval -123,40]", { cp: -12300 }, [], "1. e4 { [%eval -123.00] } *"],
+        ["[%eval #12]", { mate: 12 }, [], "1. e4 { [%eval #12] } *"],
+        ["[%eval x]", null, ["[%eval x]"], "1. e4 { [%eval x] } *"],
+    ]
+    for (const [comment, score, comments, written] of scores) {
+        const game = loaded(`1. e4 {${comment}} *`)
+        assert.deepEqual([game.nodes()[0].eval, game.nodes()[0].comments, game.pgn().split("\n\n")[1]], [score, comments, `${written}\n`], comment)
+    }
     // [%clk]: minutes and seconds below 60; up to five digits of hours.
     const clocks = loaded("1. e4 {[%clk 0:60:00]} e5 {[%clk 0:00:60]} 2. Nf3 {[%clk 0:59:59.123]} Nc6 {[%clk 12345:00:00] left} 3. Bb5 {[%clk 123456:00:00]} *")
     assert.deepEqual(clocks.nodes().map((n) => [n.clock, n.comments]),
@@ -405,6 +432,10 @@ test("cutting a text into games: one-line games, lines without spaces, escape li
         ["CRLF", '[Event "A"]\r\n[Site "B"]\r\n\r\n1. e4 e5 *\r\n\r\n1. d4 *\r\n', [[1, "A", "e4 e5", "*"], [2, null, "d4", "*"]], []],
         ["only a comment", "{ only a comment }", [], []],
         ["comments back to back", "1. e4 {a}{b} e5 *", [[1, null, "e4 e5", "*"]], []],
+        ["a game of one word", "1.e4", [[1, null, "e4", "*"]], []],
+        ["two spaces before a tag's value", '[Event  "A"]\n[Site "B"]\n\n1. e4 *', [[1, "A", "e4", "*"]], []],
+        ["a draw ends a game on its line", "1. e4 e5 1/2-1/2 1. d4 d5 *", [[1, null, "e4 e5", "1/2-1/2"], [2, null, "d4 d5", "*"]], []],
+        ["a comment's line that starts with %", "1. e4 { a\n% b } e5 1-0 1. d4 *", [[1, null, "e4 e5", "1-0"], [2, null, "d4", "*"]], []],
         // The first bad word is named by the move it stands for.
         ["a closing bracket too many", "1. e4 e5 ) 2. Qxq7 *", [], [[1, "Not a valid PGN: 2. Qxq7 is not a move"]]],
         ["after a variation", "1. e4 (1. d4 d5) e5 2. Qxq7 *", [], [[1, "Not a valid PGN: 2. Qxq7 is not a move"]]],
@@ -429,6 +460,10 @@ test("the bounds: a game of exactly the most characters and moves loads, one mor
     const most = "1. Nf3 Nf6 2. Ng1 Ng8 ".repeat(1250)
     assert.equal(loaded(most).nodes().length, 5000)
     assert.throws(() => loaded(`${most} 1. Nf3`), /more than 5000 moves/)
+    // What chessops itself bounds (its work on a game): empty variations by the hundred thousand.
+    const busy = `1. e4 ${"() ".repeat(100000)}*`
+    assert.throws(() => loaded(busy), (e) => e.message === "Not a valid PGN: it holds too much")
+    assert.deepEqual(Game.loadPgnGames(`${busy}\n\n1. d4 *`).errors, [{ number: 1, message: "Not a valid PGN: it holds too much" }])
     const games = "1. e4 *\n\n".repeat(Math.floor(MAX_PGN_TEXT_CHARS / 9))
     const text = games + " ".repeat(MAX_PGN_TEXT_CHARS - games.length)
     assert.equal(text.length, MAX_PGN_TEXT_CHARS)

@@ -229,6 +229,7 @@ test("a stored game is read back whole, and a record the page could not have sto
         [{ ...RECORD, startFen: "8/8/8/8/8/8/8/8 w - - 0 1" }, "the stored game starts from a bad position (Invalid FEN: the board is empty)"],
         [withNode(0, { uci: "e2e5" }), "the stored game has an illegal move (e2e5)"],
         [withNode(3, { uci: "e7e5" }), "the stored game has an illegal move (e7e5)"],
+        [withNode(0, { uci: "e2e5e2e5e2e5" }), "the stored game has an illegal move (e2e5e2e5)"],
         [{ ...RECORD, nodes: [...RECORD.nodes, null] }, "the stored game's moves are not moves"],
         [{ ...RECORD, nodes: [...RECORD.nodes, "e2e4"] }, "the stored game's moves are not moves"],
         ...[
@@ -271,6 +272,7 @@ test("a game stored by the page's first version (one line of moves) is read back
         [{ ...line, moves: "e2e4" }, "the stored game is not a game record"],
         [{ ...line, moves: ["e2e4", 5] }, "the stored game is not a game record"],
         [{ ...line, moves: ["e2e4", "e2e4"] }, "the stored game has an illegal move (e2e4)"],
+        [{ ...line, moves: ["e2e4", "e7e5e7e5e7e5"] }, "the stored game has an illegal move (e7e5e7e5)"],
         [{ ...line, ply: 4 }, "the stored game's ply is out of range"],
         [{ ...line, ply: -1 }, "the stored game's ply is out of range"],
         [{ ...line, ply: 1.5 }, "the stored game's ply is out of range"],
