@@ -25,13 +25,15 @@ export default {
             "tests/web/clocks.test.mjs",
             "tests/web/uci.test.mjs",
             "tests/web/display.test.mjs",
+            "tests/web/openings.test.mjs",
+            "tests/web/move-text.test.mjs",
         ],
         nodeArgs: ["--test-reporter=tap", "-r", "{{hookFile}}", "{{testFile}}"],
     },
     // Each test file counts as one test: a mutant runs only the files
     // that reached it.
     coverageAnalysis: "perTest",
-    // The sandbox gets web/chess, web/page, web/engine, tests/web and
+    // The sandbox gets web/chess, web/page, web/engine, web/data, tests/web and
     // web/package.json; web/node_modules is linked, not copied.
     ignorePatterns: [
         "/*",
@@ -41,6 +43,7 @@ export default {
         "!/web/chess",
         "!/web/page",
         "!/web/engine",
+        "!/web/data",
         "!/tests",
         "/tests/*",
         "!/tests/web",

@@ -43,6 +43,7 @@ import {
     formatEval, writePgn, REVIEW_LINE_COMMENT, MAX_COMMENT_CHARS, MAX_PGN_CHARS,
 } from "./pgn.mjs"
 import { MARKS, restoreReview, formatAccuracy } from "./review.mjs"
+import { openingOf } from "./openings.mjs"
 
 export { START_FEN }
 
@@ -151,6 +152,11 @@ function gameOfPgn(parsed) {
 }
 
 export class Game {
+    // The book of opening names (openings.mjs, readBook) that the PGN of a
+    // game made here takes its ECO and Opening tags from; null until the
+    // page has loaded it.
+    static openingBook = null
+
     constructor(fen = START_FEN) {
         this.reset(fen)
     }
@@ -514,12 +520,18 @@ export class Game {
     // ---- PGN ----
     // The game as PGN text: the seven-tag roster in its order (a tag the
     // game lacks written as unknown, or for a game made on the page as the
-    // page's own), the game's other tags in their order, SetUp and FEN from
+    // page's own), for a game made here its ECO and Opening from the book
+    // of opening names, the game's other tags in their order, SetUp and FEN from
     // a start that is not the usual one, then a review's accuracy tags.
     pgn() {
         const defaults = this.fromPgn ? UNKNOWN_ROSTER : pageRoster()
         const tags = ROSTER.map((name) => [name, this.headers[name] ?? defaults[name]])
         tags.push(["Result", this.result ? this.result.text : "*"])
+        // A game made here is named by its main line's opening; a loaded
+        // game keeps the tags it was read with.
+        const named = !this.fromPgn && !Object.hasOwn(this.headers, "ECO") && !Object.hasOwn(this.headers, "Opening")
+        const opening = named ? openingOf(this.mainEnd(), Game.openingBook) : null
+        if (opening) tags.push(["ECO", opening.eco], ["Opening", opening.name])
         for (const [name, value] of Object.entries(this.headers)) {
             if (!ROSTER.includes(name) && !TAGS_OF_THE_GAME.includes(name)) tags.push([name, value])
         }

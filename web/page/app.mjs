@@ -21,6 +21,10 @@ import { isWorthKeeping, newGameId } from "../chess/games.mjs"
 import { keepGame, openKept, renderGames, wireKept } from "./kept.mjs"
 import { renderAnnotation, wireAnnotation } from "./annotate.mjs"
 import { DEFAULT_STRENGTH, cancelReview, nextMarkNode, renderReview, reviewArrows, reviewShown, startReview } from "./review-run.mjs"
+import { readMoveText } from "../chess/move-text.mjs"
+import { wireKeys } from "./keys.mjs"
+import { createSounds, moveSound } from "./sounds.mjs"
+import { loadBook, openingOf } from "../chess/openings.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -56,6 +60,19 @@ fillControls($)
 showSettings($, page.settings)
 
 page.board = createBoard($("board"), page.game.fen(), page.settings.orientation)
+
+// Sounds wait for the user's first key or pointer press, and stay quiet
+// while a review runs.
+page.sounds = createSounds({ enabled: () => page.settings.sounds, quiet: () => !!taskOf(page, "review"), counter: $("sound") })
+
+// The sound of the move on view, just played.
+page.soundOfMove = () => {
+    const { game } = page
+    const node = game.current
+    if (!node.move) return
+    const ended = node === game.mainEnd() ? !!game.result : !!game.ruleResult(node)
+    page.sounds.play(moveSound(node.move, ended))
+}
 
 page.engine = new EngineClient({
     options: { Hash: page.settings.hash },
@@ -212,6 +229,7 @@ page.afterMove = (mover) => {
     // The game's result is its main line's: a variation leaves it alone.
     if (!game.result) game.result = game.ruleResult(game.mainEnd())
     if (game.result) page.clocks.running = false
+    page.soundOfMove()
     page.changed({ moves: true, animate: true })
     resumeSearch()
 }
@@ -230,6 +248,7 @@ page.playLine = (search, ucis) => {
     game.goToNode(search.node)
     const added = game.playLine(ucis)
     if (added && !game.result) game.result = game.ruleResult(game.mainEnd())
+    if (added) page.soundOfMove()
     page.changed({ moves: added, animate: ucis.length === 1 })
     startAnalysis(page)
 }
@@ -273,12 +292,34 @@ function renderMoves() {
     $("delete-variation").disabled = !inVariation
 }
 
+// The opening of the position on view, from the book of opening names. The
+// book is fetched the first time a name is wanted (the standard start has
+// none); one that fails to load leaves the names out and says so in the
+// element's title. A PGN exported once it is here carries the game's opening.
+const openings = { state: "none", book: null }
+function renderOpening() {
+    const el = $("opening")
+    const node = page.game.current
+    if (openings.state === "none" && !(node === page.game.root && page.game.startFen === START_FEN)) {
+        openings.state = "loading"
+        loadBook((url) => fetch(url), `data/openings.json?v=${BUILD_ID}`).then(({ book, error }) => {
+            openings.state = book ? "loaded" : "failed"
+            openings.book = book ?? null
+            Game.openingBook = openings.book
+            if (error) el.title = `Opening names are not available (${error})`
+            renderOpening()
+        })
+    }
+    el.textContent = openingOf(node, openings.book)?.text ?? ""
+}
+
 page.render = (animate = false) => {
     const { game } = page
     renderBoard(page.board, game, animate)
     renderMoves()
     $("fen").textContent = game.fen()
     $("fen").dataset.fen = game.fen()
+    renderOpening()
     const result = $("result")
     result.textContent = game.result ? `${game.result.text} · ${game.result.reason}` : ""
     result.hidden = !game.result
@@ -317,9 +358,26 @@ function boardEntry() {
 
 // The clocks shown ten times a second; a running clock is stored each
 // second too, so that a crash gives no time back.
+// A clock that falls under LOW_CLOCK_MS on its side's turn sounds once, and
+// again only after it has been above it (a new game, a new time control).
+const LOW_CLOCK_MS = 10000
+const lowClock = { w: false, b: false }
+function soundLowClock() {
+    if (page.settings.mode !== "play" || !page.clocks.running || timeControl(page).kind !== "clock") return
+    const toMove = page.game.turn(page.game.length)
+    for (const side of ["w", "b"]) {
+        const low = page.clocks.remaining(side, toMove) < LOW_CLOCK_MS
+        if (low && !lowClock[side] && side === toMove && !engineMovesFor(page, side)) page.sounds.play("low")
+        lowClock[side] = low
+    }
+}
+
 setInterval(() => {
-    if (checkFlag(page)) page.changed()
-    else renderClocks(page)
+    if (checkFlag(page)) {
+        page.sounds.play("end")
+        page.changed()
+    } else renderClocks(page)
+    soundLowClock()
     if (page.clocks.running && page.settings.mode === "play") page.save()
 }, 100)
 
@@ -369,6 +427,33 @@ enableInput(page.board, {
     onMove: userMove,
     onRefused: (text) => page.showMessage(text),
 })
+
+// ---- the move box ----
+// A move typed as SAN or coordinates, played as a move made on the board.
+$("move-input").addEventListener("keydown", (e) => {
+    if (e.key !== "Enter") return
+    e.preventDefault()
+    const box = $("move-input")
+    const { game } = page
+    const refuse = (text) => {
+        box.setAttribute("aria-invalid", "true")
+        page.showMessage(text, "error")
+    }
+    if (taskOf(page, "review")) return refuse("A review is running: moves wait for its end.")
+    if (page.settings.mode === "play" && game.ply === game.length) {
+        if (game.result) return refuse("The game is over: analyse to try other moves.")
+        if (engineMovesFor(page, game.turn())) return refuse("It is the engine's turn.")
+    }
+    const read = readMoveText(game.current.pos, box.value)
+    if (!read.ok) return refuse(`${read.error[0].toUpperCase()}${read.error.slice(1)}`)
+    const before = page.version
+    userMove(read.move, { ply: game.ply, version: page.version })
+    if (page.version !== before) {
+        box.value = ""
+        box.removeAttribute("aria-invalid")
+    }
+})
+$("move-input").addEventListener("input", () => $("move-input").removeAttribute("aria-invalid"))
 
 // ---- navigation ----
 // In play the line on view is the game's main line, the one played on:
@@ -426,6 +511,42 @@ document.addEventListener("keydown", (e) => {
     e.preventDefault()
     goToPly(target)
 })
+
+// The previous marked move of a review on the main line before the one on
+// view (the last again before the first): the position before it.
+function previousMarkNode(game) {
+    const marked = []
+    for (let n = game.root; n.children.length; n = n.children[0]) if (n.children[0].mark) marked.push(n.children[0])
+    if (!marked.length) return null
+    let at = game.current
+    while (!game.onMainLine(at)) at = at.parent
+    const before = marked.filter((n) => n.parent.ply < at.ply)
+    return (before.at(-1) ?? marked.at(-1)).parent
+}
+
+function changeLines(delta) {
+    if (page.settings.mode !== "analyse") return
+    const select = $("multipv")
+    const next = Math.max(1, Math.min(select.options.length, page.settings.multipv + delta))
+    if (next === page.settings.multipv) return
+    select.value = String(next)
+    select.dispatchEvent(new Event("change"))
+}
+
+wireKeys({
+    flip: () => $("flip").click(),
+    analysis: () => {
+        if (page.settings.mode !== "analyse" || taskOf(page, "review")) return
+        if (taskOf(page, "analysis")) page.engine.stop()
+        else startAnalysis(page)
+    },
+    moreLines: () => changeLines(1),
+    fewerLines: () => changeLines(-1),
+    moveBox: () => $("move-input").focus(),
+    nextMark: () => { if (!$("review-next").disabled) $("review-next").click() },
+    previousMark: () => { if (!$("review-next").disabled) goToNode(previousMarkNode(page.game)) },
+}, $("help"), $("help-list"))
+$("help-open").addEventListener("click", () => $("help").showModal())
 
 // A variation's promotion or deletion, each with its undo.
 function editVariation(edit, text) {
@@ -648,6 +769,11 @@ $("hint").addEventListener("change", () => {
     }
     showArrows(page.board, [])
     maybeEngineMove(page)
+    page.save()
+})
+
+$("sound").addEventListener("change", () => {
+    page.settings.sounds = $("sound").checked
     page.save()
 })
 

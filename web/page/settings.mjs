@@ -29,6 +29,7 @@ export const DEFAULT_SETTINGS = Object.freeze({
     orientation: "white",
     hint: false,
     thinking: false, // in play, the engine's score, depth and line shown
+    sounds: true, // the sounds of moves, of the end of a game and of a low clock
 })
 
 const CHOICES = {
@@ -118,4 +119,5 @@ export function showSettings($, s) {
     $("multipv").value = String(s.multipv)
     $("hint").checked = s.hint
     $("show-thinking").checked = s.thinking
+    $("sound").checked = s.sounds
 }

@@ -4,8 +4,8 @@
 // the page (every file of web/page/ but its notes), its chess core
 // (web/chess/) and the engine's bridge and client (web/engine/), both
 // shared with the npm package, the static server,
-// engine.js and engine.wasm from the emscripten build, and the library
-// files the page loads. The page has no bundler: index.html maps the bare
+// engine.js and engine.wasm from the emscripten build, the library
+// files the page loads, and the book of opening names (data/). The page has no bundler: index.html maps the bare
 // module names to the copies under lib/ with an import map.
 import crypto from "node:crypto"
 import fs from "node:fs"
@@ -79,12 +79,29 @@ for (const [src, dst, executable] of FILES) {
     fs.copyFileSync(src, target)
     fs.chmodSync(target, executable ? 0o755 : 0o644)
 }
+// The book of opening names (web/chess/openings.mjs), built from the tables
+// of web/data/chess-openings/, with their licence beside it. The page
+// fetches it the first time it wants a name: it is in no import map.
+const { bookOfTables } = await import("../chess/openings.mjs")
+const tablesDir = path.join(web, "data", "chess-openings")
+const tables = fs.readdirSync(tablesDir).filter((f) => f.endsWith(".tsv")).sort()
+const openings = bookOfTables(tables.map((f) => fs.readFileSync(path.join(tablesDir, f), "utf8")))
+if (openings.errors.length) {
+    console.error(`opening lines whose moves are not legal: ${openings.errors.slice(0, 3).join(" | ")}`)
+    process.exit(1)
+}
+const GENERATED = [["data/openings.json", JSON.stringify(openings.book)], ["data/COPYING.txt", fs.readFileSync(path.join(tablesDir, "COPYING.txt"))]]
+for (const [dst, content] of GENERATED) {
+    fs.mkdirSync(path.dirname(path.join(outDir, dst)), { recursive: true })
+    fs.writeFileSync(path.join(outDir, dst), content, { mode: 0o644 })
+}
 // The build's id, from every file of it: the page puts it in the URLs of
 // its scripts, styles and engine files (the import map of index.html maps
 // each module to its URL with the id), so that no cache on the way hands
 // out one build's file beside another's.
 const hash = crypto.createHash("sha256")
 for (const [, dst] of FILES) hash.update(dst).update(fs.readFileSync(path.join(outDir, dst)))
+for (const [dst] of GENERATED) hash.update(dst).update(fs.readFileSync(path.join(outDir, dst)))
 const buildId = hash.digest("hex").slice(0, 16)
 fs.writeFileSync(path.join(outDir, "page", "build-id.mjs"), `// Written by the build: the id of this build's files.\nexport const BUILD_ID = "${buildId}"\n`)
 const versioned = (file) => `./${file}?v=${buildId}`
