@@ -11,6 +11,7 @@ import path from "node:path"
 import { performance } from "node:perf_hooks"
 import { fileURLToPath } from "node:url"
 import { Game } from "../web/chess/game.mjs"
+import { playRandomMoves } from "./random-game.mjs"
 import { bookOfTables, openingOf, readBook } from "../web/chess/openings.mjs"
 import { moveFromSan, uciOf } from "../web/chess/rules.mjs"
 
@@ -20,24 +21,7 @@ const tablesDir = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", 
 function makeGame() {
     const game = new Game()
     for (const san of "e4 c5 Nf3 d6 d4 cxd4 Nxd4 Nf6 Nc3 a6".split(" ")) game.playUci(uciOf(game.current.pos, moveFromSan(game.current.pos, san)))
-    let seed = 12345
-    const random = (n) => {
-        seed = (seed * 1103515245 + 12345) % 2147483648
-        return seed % n
-    }
-    const squares = "abcdefgh".split("").flatMap((f) => "12345678".split("").map((r) => f + r))
-    while (game.length < length) {
-        const moves = squares.flatMap((s) => game.legalMoves(s))
-        let played = false
-        for (let tries = 0; tries < moves.length && !played; tries++) {
-            const m = moves[random(moves.length)]
-            game.playUci(m.from + m.to + (m.promotion || ""))
-            played = !game.current.pos.isEnd()
-            if (!played) game.undo(1)
-        }
-        if (!played) break
-    }
-    return game
+    return playRandomMoves(game, length)
 }
 
 const time = (runs, f) => {

@@ -8,6 +8,7 @@ import { performance } from "node:perf_hooks"
 import { startServer, launchChromium } from "../tests/web/harness.mjs"
 import { engineIdle } from "../tests/web/page-helpers.mjs"
 import { Game } from "../web/chess/game.mjs"
+import { playRandomMoves } from "./random-game.mjs"
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0)
 const plies = sizes.length ? sizes : [100, 300, 600]
@@ -16,25 +17,7 @@ const RUNS = 3
 // A game of `length` plies of legal moves (none that mates or stalemates), from
 // a small generator with a fixed seed.
 function makeGame(length) {
-    let seed = 12345
-    const random = (n) => {
-        seed = (seed * 1103515245 + 12345) % 2147483648
-        return seed % n
-    }
-    const game = new Game()
-    const squares = "abcdefgh".split("").flatMap((f) => "12345678".split("").map((r) => f + r))
-    while (game.length < length) {
-        const moves = squares.flatMap((s) => game.legalMoves(s))
-        let played = false
-        for (let tries = 0; tries < moves.length && !played; tries++) {
-            const m = moves[random(moves.length)]
-            game.playUci(m.from + m.to + (m.promotion || ""))
-            played = !game.current.pos.isEnd()
-            if (!played) game.undo(1)
-        }
-        if (!played) break
-    }
-    return game.pgn()
+    return playRandomMoves(new Game(), length).pgn()
 }
 
 const { server, baseUrl } = await startServer()
