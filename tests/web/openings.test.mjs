@@ -35,6 +35,30 @@ test("every line of the tables is played and the book reads back", () => {
     assert.ok(book.size > 3000, `${book.size} positions`)
 })
 
+test("a table line is played into the book or reported, and a position keeps its first name", () => {
+    const heading = "eco\tname\tpgn"
+    const table = (...lines) => [heading, ...lines].join("\n")
+    const afterE4 = openingKey("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1")
+    const afterE4E5 = openingKey("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2")
+    const cases = [
+        ["a line", [table("B00\tKing's Pawn\t1. e4")], { [afterE4]: "B00 King's Pawn" }, []],
+        ["stray spaces and a CRLF", [`${heading}\r\nB00\tKing's Pawn\t 1.  e4 \r\n`], { [afterE4]: "B00 King's Pawn" }, []],
+        ["a black move number", [table("C20\tOpen Game\t1. e4 1... e5")], { [afterE4E5]: "C20 Open Game" }, []],
+        // The same position by a second line, in the same table or the next.
+        ["a second name", [table("B00\tFirst\t1. e4", "B00\tSecond\t1. e4")], { [afterE4]: "B00 First" }, []],
+        ["a second table", [table("B00\tFirst\t1. e4"), table("B00\tSecond\t1. e4")], { [afterE4]: "B00 First" }, []],
+        ["an illegal move", [table("B00\tBad\t1. e5", "B00\tGood\t1. e4")], { [afterE4]: "B00 Good" }, ["B00\tBad\t1. e5"]],
+        ["a move number run into its move", [table("B00\tRun\t1.e4")], {}, ["B00\tRun\t1.e4"]],
+        ["a dot after a move", [table("B00\tDot\t1. e4.")], {}, ["B00\tDot\t1. e4."]],
+        ["a short line", [table("B00\tNo moves", "")], {}, []],
+    ]
+    for (const [what, texts, want, errors] of cases) {
+        const { book, errors: got } = bookOfTables(texts)
+        assert.deepEqual(book, want, what)
+        assert.deepEqual(got, errors, what)
+    }
+})
+
 test("a position is named by the first named position walking back from it", () => {
     const cases = [
         ["the start", "", null],
@@ -67,6 +91,7 @@ test("a key has an en passant square only where a capture on it is legal", () =>
     assert.equal(book.get(openingKey(`${afterE4} e3 0 1`)), "B00 King's Pawn Game")
     const benoni = "rnbqkbnr/pp1p1ppp/8/2pPp3/3P4/8/PPP1PPPP/RNBQKBNR w KQkq"
     assert.equal(openingKey(`${benoni.replace("3P4", "8")} e6 0 3`), `${benoni.replace("3P4", "8")} e6`)
+    assert.equal(openingKey(`  ${afterE4} e3 0 1\n`), `${afterE4} -`)
     assert.equal(openingKey("not a fen"), null)
 })
 
@@ -78,7 +103,16 @@ test("the book loads from its JSON, and a failing one gives an error, never a th
         [respond(404, null), /HTTP 404/],
         [respond(200, ["B90 x"]), /not a book/],
         [respond(200, { "a b c d": 3 }), /not a book/],
-        [async () => { throw new TypeError("NetworkError") }, /NetworkError/],
+        [respond(200, { "a b c d": ["B90 x"] }), /not a book/],
+        [respond(200, { "a b c d": "B90 Name", "e f g h": "Sicilian B90 Najdorf" }), /not a book/],
+        [respond(200, { "a b": "B90 Name" }), /not a book/],
+        [respond(200, 42), /not a book/],
+        [respond(200, true), /not a book/],
+        [respond(200, []), /not a book/],
+        [respond(200, null), /not a book/],
+        [async () => { throw new TypeError("NetworkError") }, /^NetworkError$/],
+        [async () => { throw "offline" }, /^offline$/],
+        [async () => { throw null }, /^null$/],
         [async () => ({ ok: true, status: 200, json: async () => { throw new SyntaxError("bad JSON") } }), /bad JSON/],
     ]
     for (const [fetchText, error] of failures) {
