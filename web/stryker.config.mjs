@@ -11,7 +11,7 @@ const run = process.env.STRYKER_RUN || "web"
 export default {
     testRunner: "tap",
     plugins: ["@stryker-mutator/tap-runner"],
-    mutate: ["web/chess/*.mjs"],
+    mutate: ["web/chess/*.mjs", "web/page/links.mjs", "web/page/speech.mjs"],
     tap: {
         // The test files that load web/chess in Node alone; the page's,
         // the server's and the engine's tests need a browser or a build.
@@ -27,6 +27,9 @@ export default {
             "tests/web/display.test.mjs",
             "tests/web/openings.test.mjs",
             "tests/web/move-text.test.mjs",
+            "tests/web/links.test.mjs",
+            "tests/web/editor.test.mjs",
+            "tests/web/speech.test.mjs",
         ],
         nodeArgs: ["--test-reporter=tap", "-r", "{{hookFile}}", "{{testFile}}"],
     },

@@ -154,3 +154,28 @@ test("sounds wait for the user's first press, and stop with their switch (kept a
     assert.deepEqual(problems, [])
     await page.close()
 })
+
+test("a clock that falls under ten seconds on the user's turn sounds once", async () => {
+    // The user (White) to move on a one-minute clock with 16 s left.
+    const stored = {
+        version: 1, savedAt: 0, settings: { colour: "w", timeControl: "clk:60+0", mode: "play" },
+        game: { startFen: helpers.START, moves: [], headers: {}, result: null, ply: 0 },
+        clocks: { w: 16000, b: 60000, running: true },
+    }
+    const { page, problems } = await openPage(undefined, helpers.seedStorage, ["chess-engine-page", JSON.stringify(stored)])
+    // The user's first press lets the page make sounds.
+    await page.mouse.click(5, 5)
+    const clock = () => page.textContent("#clock-white .time")
+    assert.match((await clock()).trim(), /^0:1\d/, "above ten seconds at first")
+    assert.equal(await page.getAttribute("#sound", "data-last"), null, "no sound yet")
+    const under = (text) => page.waitForFunction((t) => document.querySelector("#clock-white .time").textContent.trim().startsWith(t), text, { timeout: 20000 })
+    await under("0:09")
+    await page.waitForFunction(() => document.getElementById("sound").dataset.last === "low", null, { timeout: 5000 })
+    assert.deepEqual(await counts(page), { played: 1, held: 0 })
+    // Lower still, it does not sound again.
+    await under("0:07")
+    assert.deepEqual(await counts(page), { played: 1, held: 0 })
+    assert.equal(await page.getAttribute("#sound", "data-last"), "low")
+    assert.deepEqual(problems, [])
+    await page.close()
+})

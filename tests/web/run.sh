@@ -12,7 +12,7 @@ repo="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$repo"
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 export PUPPETEER_SKIP_DOWNLOAD=1
-if [ ! -d web/node_modules/playwright-core ] || [ ! -d web/node_modules/puppeteer-core ] || [ ! -d web/node_modules/cm-chessboard ] || [ ! -d web/node_modules/chess.js ] || [ ! -d web/node_modules/chessops ] || [ ! -d web/node_modules/idb ] || [ ! -d web/node_modules/fake-indexeddb ]; then
+if [ ! -d web/node_modules/playwright-core ] || [ ! -d web/node_modules/puppeteer-core ] || [ ! -d web/node_modules/cm-chessboard ] || [ ! -d web/node_modules/chess.js ] || [ ! -d web/node_modules/chessops ] || [ ! -d web/node_modules/idb ] || [ ! -d web/node_modules/fake-indexeddb ] || [ ! -d web/node_modules/@axe-core/playwright ] || [ ! -d web/node_modules/axe-core ]; then
   npm ci --prefix web --no-audit --no-fund
 fi
 if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then

@@ -10,7 +10,7 @@ import { Chess, SquareSet, fen as chessFen, makeSquare } from "chessops"
 export const START_FEN = chessFen.INITIAL_FEN
 
 // Why chessops refuses a FEN or a setup, in words.
-const REASONS = {
+export const REASONS = {
     ERR_BOARD: "the board part is not 8 ranks of 8 squares",
     ERR_POCKETS: "the board part is not 8 ranks of 8 squares",
     ERR_TURN: "the side to move is neither w nor b",

@@ -25,6 +25,9 @@ import { readMoveText } from "../chess/move-text.mjs"
 import { wireKeys } from "./keys.mjs"
 import { createSounds, moveSound } from "./sounds.mjs"
 import { loadBook, openingOf } from "../chess/openings.mjs"
+import { wireEditor } from "./editor.mjs"
+import { openLinks, wireShare } from "./share.mjs"
+import { wireBoardAccess } from "./board-access.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -231,13 +234,14 @@ page.afterMove = (mover) => {
     if (game.result) page.clocks.running = false
     page.soundOfMove()
     page.changed({ moves: true, animate: true })
+    page.announceMove()
     resumeSearch()
 }
 
 // The engine (re)started: resume whatever the page is doing. A search lost
 // with a dead worker is started again by the client itself.
 function afterReady() {
-    if (page.settings.mode === "play") maybeEngineMove(page)
+    if (page.settings.mode === "play" && !page.editing) maybeEngineMove(page)
 }
 
 // Clicking a move of an analysis line: the line is played on the board up
@@ -250,6 +254,7 @@ page.playLine = (search, ucis) => {
     if (added && !game.result) game.result = game.ruleResult(game.mainEnd())
     if (added) page.soundOfMove()
     page.changed({ moves: added, animate: ucis.length === 1 })
+    if (added) page.announceMove()
     startAnalysis(page)
 }
 
@@ -315,7 +320,8 @@ function renderOpening() {
 
 page.render = (animate = false) => {
     const { game } = page
-    renderBoard(page.board, game, animate)
+    // The board editor, while open, has the board to itself.
+    if (!page.editing) renderBoard(page.board, game, animate)
     renderMoves()
     $("fen").textContent = game.fen()
     $("fen").dataset.fen = game.fen()
@@ -330,7 +336,7 @@ page.render = (animate = false) => {
     renderClocks(page)
     renderReview(page)
     renderAnnotation(page)
-    if (!taskOf(page, "analysis")) showArrows(page.board, page.reviewArrows())
+    if (!taskOf(page, "analysis") && !page.editing) showArrows(page.board, page.reviewArrows())
 }
 
 // The one path of every change to the game, its view or its clocks: the
@@ -419,14 +425,17 @@ function userMove(move, start) {
     page.afterMove(played.color)
 }
 
-enableInput(page.board, {
+const boardInput = {
     where: () => ({ ply: page.game.ply, version: page.version }),
     mayMoveAt: userMayMove,
     legalMoves: (square) => page.game.legalMoves(square),
     fen: () => page.game.fen(),
     onMove: userMove,
     onRefused: (text) => page.showMessage(text),
-})
+}
+enableInput(page.board, boardInput)
+// The same moves from the keyboard, on the board's grid of squares.
+wireBoardAccess(page, boardInput, $("announce"), $("engine-state"), $("result"))
 
 // ---- the move box ----
 // A move typed as SAN or coordinates, played as a move made on the board.
@@ -504,13 +513,24 @@ document.addEventListener("keydown", (e) => {
         const i = siblings.indexOf(here) + (e.key === "ArrowDown" ? 1 : -1)
         e.preventDefault()
         if (i >= 0 && i < siblings.length) goToNode(siblings[i])
+        announceStep(here)
         return
     }
     const target = { ArrowLeft: page.game.ply - 1, ArrowRight: page.game.ply + 1, Home: 0, End: page.game.length }[e.key]
     if (target === undefined) return
     e.preventDefault()
     goToPly(target)
+    announceStep(here)
 })
+
+// A step through the moves by key is spoken, so that a listener knows
+// where the board now is: the move on view, or the start.
+function announceStep(before) {
+    const now = page.game.current
+    if (now === before || !page.announce) return
+    if (now.move) page.announceMove()
+    else page.announce("Start of the game")
+}
 
 // The previous marked move of a review on the main line before the one on
 // view (the last again before the first): the position before it.
@@ -791,6 +811,8 @@ $("uci-log").addEventListener("toggle", () => {
 wireFiles(page)
 wireKept(page, openEntry)
 wireAnnotation(page)
+wireEditor(page)
+wireShare(page)
 
 // Another tab of the page wrote its game over this one's: this tab's game
 // goes to the list, and the notice says so once.
@@ -848,3 +870,5 @@ if (isolation.inert) {
     // A restored analysis goes on; its search waits for the engine.
     if (page.settings.mode === "analyse") startAnalysis(page)
 }
+// A link to a position or a game, once the page can take one.
+if (!isolation.inert && isolation.state !== "reloading") openLinks(page)

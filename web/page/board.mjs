@@ -126,13 +126,52 @@ class MotionFlag extends Extension {
 
 // The promotion dialog, keeping the page still: the dialog's buttons take
 // the focus without scrolling, and on closing it the focus goes back to
-// the board, not to whatever had it before (a Load FEN button far down a
-// phone's page, which the browser would scroll to).
+// the board (or to the board's square that had it, board-access.mjs), not
+// to whatever had it before (a Load FEN button far down a phone's page,
+// which the browser would scroll to).
+// Closed, the dialog is out of sight and out of the accessibility tree, and
+// so is the board's picture (its squares are named by the board's grid);
+// open, the dialog is the one thing on the board a screen reader meets:
+// what else lies over the board is inert meanwhile.
 class StillPromotionDialog extends PromotionDialog {
+    constructor(chessboard, props) {
+        super(chessboard, props)
+        this.showOpen(false)
+    }
+
     showPromotionDialog(square, color, callback) {
-        super.showPromotionDialog(square, color, callback)
         const board = this.chessboard.context
-        this.previouslyFocusedElement = { focus: () => board.focus({ preventScroll: true }) }
+        const had = document.activeElement
+        const back = had && had !== board && board.contains(had) ? had : board
+        super.showPromotionDialog(square, color, callback)
+        this.previouslyFocusedElement = { focus: () => back.focus({ preventScroll: true }) }
+    }
+
+    setDisplayState(displayState) {
+        const open = displayState !== "hidden"
+        if (!open) this.showOpen(false)
+        super.setDisplayState(displayState)
+        if (open) this.showOpen(true)
+    }
+
+    showOpen(open) {
+        const group = this.promotionDialogGroup
+        const svg = this.chessboard.view.svg
+        group.style.display = open ? "" : "none"
+        if (open) {
+            group.removeAttribute("aria-hidden")
+            svg.removeAttribute("aria-hidden")
+            svg.setAttribute("role", "group")
+            svg.setAttribute("aria-label", this.t.promotionDialogTitle)
+        } else {
+            group.setAttribute("aria-hidden", "true")
+            svg.setAttribute("aria-hidden", "true")
+            svg.setAttribute("role", "img")
+            svg.removeAttribute("aria-label")
+        }
+        for (const layer of this.chessboard.context.children) {
+            if (layer !== this.chessboard.view.container && layer !== this.liveRegion) layer.inert = open
+        }
     }
 
     focusButton(index) {
@@ -190,6 +229,36 @@ export function setOrientation(board, orientation) {
     document.body.dataset.orientation = orientation === "black" ? "b" : "w"
 }
 
+// A move the user made from one square to another, with the mouse or the
+// keyboard (board-access.mjs), for the position `begun` (page.where() when
+// the move began): a target that is no legal move is refused in words
+// (one of the mover's own pieces is not: that is a new choice of piece), a
+// promotion asks for its piece in the dialog, and any other move is played
+// once `settled` has resolved (the piece has slid into place). Returns
+// whether the move goes on; `page` as for enableInput.
+export function submitMove(board, page, from, to, begun, settled = Promise.resolve()) {
+    const moves = page.legalMoves(from).filter((m) => m.to === to)
+    if (moves.length === 0) {
+        const own = board.getPiece(to)
+        const mover = board.getPiece(from)
+        if (!(own && mover && own[0] === mover[0])) page.onRefused(`Not a legal move: ${from}-${to}`)
+        return false
+    }
+    if (moves[0].promotion) {
+        const colour = moves[0].color === "w" ? COLOR.white : COLOR.black
+        board.showPromotionDialog(to, colour, (result) => {
+            if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) {
+                page.onMove({ from, to, promotion: result.piece.charAt(1) }, begun)
+            } else {
+                board.setPosition(page.fen(), true)
+            }
+        })
+        return true
+    }
+    settled.then(() => page.onMove({ from, to }, begun))
+    return true
+}
+
 // The user's moves on the board. `page` gives:
 //   where()              {ply, version} of the game now
 //   mayMoveAt(ply)       whether the user may move at the viewed ply
@@ -214,32 +283,9 @@ export function enableInput(board, page) {
                 board.addLegalMovesMarkers(moves)
                 return true
             }
-            case INPUT_EVENT_TYPE.validateMoveInput: {
+            case INPUT_EVENT_TYPE.validateMoveInput:
                 board.removeLegalMovesMarkers()
-                const begun = start
-                const moves = page.legalMoves(event.squareFrom).filter((m) => m.to === event.squareTo)
-                if (moves.length === 0) {
-                    const own = board.getPiece(event.squareTo)
-                    const mover = board.getPiece(event.squareFrom)
-                    if (!(own && mover && own[0] === mover[0])) page.onRefused(`Not a legal move: ${event.squareFrom}-${event.squareTo}`)
-                    return false
-                }
-                if (moves[0].promotion) {
-                    const colour = moves[0].color === "w" ? COLOR.white : COLOR.black
-                    board.showPromotionDialog(event.squareTo, colour, (result) => {
-                        if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) {
-                            page.onMove({ from: event.squareFrom, to: event.squareTo, promotion: result.piece.charAt(1) }, begun)
-                        } else {
-                            board.setPosition(page.fen(), true)
-                        }
-                    })
-                    return true
-                }
-                const from = event.squareFrom
-                const to = event.squareTo
-                board.state.moveInputProcess.then(() => page.onMove({ from, to }, begun))
-                return true
-            }
+                return submitMove(board, page, event.squareFrom, event.squareTo, start, board.state.moveInputProcess)
             case INPUT_EVENT_TYPE.moveInputCanceled:
                 board.removeLegalMovesMarkers()
                 return undefined

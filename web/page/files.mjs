@@ -56,7 +56,7 @@ const halfMoves = (game) => {
 // at once, the others into the list of kept games, as many as it has room
 // for; a bad game is named by its number and its first fault, and the
 // others still load.
-function loadPgnText(page, text) {
+export function loadPgnText(page, text) {
     let read
     try {
         read = Game.loadPgnGames(text, { limit: roomForGames(page) })

@@ -16,6 +16,8 @@ export const SHORTCUTS = [
     [["n"], "n", "Next mark of a review", "nextMark"],
     [["p"], "p", "Previous mark of a review", "previousMark"],
     [["?"], "?", "This list of shortcuts", "help"],
+    // The board's own keys, while one of its squares has the focus.
+    [[], "Enter or Space", "On a square of the board: pick up the piece there, put it down on another (the arrows go from square to square, Escape puts it back)", null],
 ]
 
 const typedInto = (target) => !!(target.closest && target.closest("input, textarea, select, [contenteditable]"))

@@ -3,7 +3,8 @@
 // Browsers let a page make sound only after the user has acted on it, so
 // none is made before the first key or pointer press; none either while
 // the page says so (a review running). The switch's element counts what
-// was played and what was held back (`data-played`, `data-held`).
+// was played and what was held back (`data-played`, `data-held`), and
+// the name of the last sound played (`data-last`).
 
 // [frequency in Hz, start, length] in seconds, and the wave of each sound.
 const TUNES = {
@@ -56,6 +57,7 @@ export function createSounds({ enabled, quiet, counter }) {
             osc.stop(at + start + length + 0.02)
         }
         sounds.played++
+        counter.dataset.last = name
         count()
     }
     return sounds
