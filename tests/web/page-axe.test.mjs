@@ -9,7 +9,7 @@ import { test } from "node:test"
 import assert from "node:assert/strict"
 import fs from "node:fs"
 import * as helpers from "./page-helpers.mjs"
-import { START, clickMove, waitForPlies } from "./page-helpers.mjs"
+import { START, clickMove, loadPgn, waitForPlies } from "./page-helpers.mjs"
 import { pageBrowser, requireFromWeb } from "./harness.mjs"
 
 const { openPage } = helpers.pageSuite()
@@ -38,22 +38,6 @@ async function assertNoSeriousViolation(page, state) {
     assert.equal(found.length, 0, `axe ${state}, ${pageBrowser}:\n${listed}`)
 }
 
-// Loads a PGN into the page and waits for its main line of `plies` moves.
-// A click can land while a starting analysis moves the layout: it is given
-// twice more.
-async function loadPgn(page, text, plies) {
-    for (let attempt = 1; ; attempt++) {
-        if (!(await page.locator("details.io").evaluate((d) => d.open))) await page.click("details.io summary")
-        await page.evaluate((value) => { document.getElementById("pgn-input").value = value }, text)
-        await page.click("#load-pgn")
-        try {
-            await page.waitForFunction((n) => document.querySelectorAll("#moves li.row button.move[data-node]").length === n, plies, { timeout: 10000 })
-            return
-        } catch (error) {
-            if (attempt === 3) throw error
-        }
-    }
-}
 
 // Each state: how the page gets there from a fresh load (null: the state
 // is not there to check).

@@ -47,11 +47,7 @@ export async function openPage(browser, url, viewport = { width: 1280, height: 9
     const { touch, ...size } = viewport
     const page = await browser.newPage(touch ? { viewport: size, hasTouch: true, isMobile: true } : { viewport: size })
     if (init) await page.addInitScript(init, initArg)
-    const problems = []
-    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`) })
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`))
-    page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText}`))
-    page.on("response", (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`) })
+    const problems = watchProblems(page)
     await page.goto(url)
     await engineIdle(page)
     return { page, problems }
@@ -213,5 +209,33 @@ export async function analyseMoves(page, moves) {
     for (const [i, [from, to]] of moves.entries()) {
         await clickMove(page, from, to)
         await waitForPlies(page, i + 1)
+    }
+}
+
+// The page's errors, failed requests and error responses, collected as
+// they come.
+export function watchProblems(page) {
+    const problems = []
+    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`) })
+    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`))
+    page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText}`))
+    page.on("response", (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`) })
+    return problems
+}
+
+// Loads a PGN and waits for its main line of `plies` moves in the list. A click
+// can land while a starting analysis moves the layout (seen once in
+// Firefox in CI: the moves never came), so it is given twice more.
+export async function loadPgn(page, text, plies) {
+    for (let attempt = 1; ; attempt++) {
+        if (!(await page.locator("details.io").evaluate((d) => d.open))) await page.click("details.io summary")
+        await page.evaluate((value) => { document.getElementById("pgn-input").value = value }, text)
+        await page.click("#load-pgn")
+        try {
+            await page.waitForFunction((n) => document.querySelectorAll("#moves li.row button.move[data-node]").length === n, plies, { timeout: 10000 })
+            return
+        } catch (error) {
+            if (attempt === 3) throw error
+        }
     }
 }

@@ -103,8 +103,11 @@ test("moves typed into the move box are played; a move that is not one is refuse
     await page.click("#load-pgn")
     await page.waitForFunction(() => document.querySelectorAll("#moves li.row button.move[data-node]").length === 8)
     await page.selectOption("#review-strength", "quick")
+    const beforeReview = await counts(page)
     await page.click("#review")
     await page.waitForFunction(() => document.getElementById("review-progress").dataset.state === "done", undefined, { timeout: 120000 })
+    // The review writes its lines into the tree without a sound.
+    assert.equal((await counts(page)).played, beforeReview.played, "no sound during a review")
     const marked = await page.evaluate(() => [...document.querySelectorAll("#moves li.row button.move[data-mark]")].map((b) => Number(b.dataset.ply)))
     // Both queens left en prise are marked, so that the next and the
     // previous mark are not the same.

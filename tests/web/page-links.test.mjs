@@ -17,11 +17,7 @@ const suite = helpers.pageSuite()
 // engine is thinking rather than idle.
 async function open(url) {
     const page = await suite.browser.newPage({ viewport: { width: 1280, height: 900 } })
-    const problems = []
-    page.on("console", (m) => { if (m.type() === "error") problems.push(`console: ${m.text()}`) })
-    page.on("pageerror", (e) => problems.push(`page error: ${e.message}`))
-    page.on("requestfailed", (r) => problems.push(`failed: ${r.url()} ${r.failure()?.errorText}`))
-    page.on("response", (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`) })
+    const problems = helpers.watchProblems(page)
     await page.goto(url)
     await started(page)
     return { page, problems }

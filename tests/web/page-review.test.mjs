@@ -9,27 +9,11 @@
 import { test } from "node:test"
 import assert from "node:assert/strict"
 import * as helpers from "./page-helpers.mjs"
-import { clickMove, dragMove, engineIdle, gameState, loadFen, waitForPlies } from "./page-helpers.mjs"
+import { clickMove, dragMove, engineIdle, gameState, loadFen, loadPgn, waitForPlies } from "./page-helpers.mjs"
 
 const suite = helpers.pageSuite()
 const { openPage } = suite
 
-// Loads a PGN and waits for its main line of `plies` moves in the list. A click
-// can land while a starting analysis moves the layout (seen once in
-// Firefox in CI: the moves never came), so it is given twice more.
-async function loadPgn(page, text, plies) {
-    for (let attempt = 1; ; attempt++) {
-        if (!(await page.locator("details.io").evaluate((d) => d.open))) await page.click("details.io summary")
-        await page.evaluate((value) => { document.getElementById("pgn-input").value = value }, text)
-        await page.click("#load-pgn")
-        try {
-            await page.waitForFunction((n) => document.querySelectorAll("#moves li.row button.move[data-node]").length === n, plies, { timeout: 10000 })
-            return
-        } catch (error) {
-            if (attempt === 3) throw error
-        }
-    }
-}
 
 // What the page shows of a review: the main line's moves as listed (marks
 // included), the marks by move, the accuracies and counts, the flagged
