@@ -30,6 +30,8 @@ export default {
             "tests/web/links.test.mjs",
             "tests/web/editor.test.mjs",
             "tests/web/speech.test.mjs",
+            "tests/web/practice.test.mjs",
+            "tests/web/review-pool.test.mjs",
         ],
         nodeArgs: ["--test-reporter=tap", "-r", "{{hookFile}}", "{{testFile}}"],
     },

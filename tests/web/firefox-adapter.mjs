@@ -98,6 +98,8 @@ function wrapPage(p) {
         goto: (url) => p.goto(url),
         reload: () => p.reload(),
         close: () => p.browserContext().close(),
+        // Another tab of the same context (its storage and service workers).
+        context: () => ({ newPage: async () => wrapPage(await p.browserContext().newPage()) }),
         on: (event, handler) => p.on(event, handler),
         addInitScript: (fn, arg) => p.evaluateOnNewDocument(fn, arg),
         evaluate: (fn, arg) => p.evaluate(fn, arg),

@@ -272,7 +272,10 @@ test("a review judges the main line's moves at full strength, one line, and the 
             // The engine goes straight from one position to the next: the
             // caller's options are not sent back between two of them.
             const lastGo = during.findLastIndex((line) => line.startsWith("go "))
-            assert.deepEqual(during.slice(firstGo, lastGo + 1).filter((line) => !/^(position|go) /.test(line)), [], name)
+            // Each position from a cleared table: ucinewgame before it.
+            assert.deepEqual(during.slice(firstGo, lastGo + 1).filter((line) => !/^(position|go) /.test(line) && line !== "ucinewgame"), [], name)
+            const cleared = during.map((line, k) => [line, during[k - 2]]).filter(([line]) => line.startsWith("go "))
+            assert.ok(cleared.every(([, before]) => before === "ucinewgame"), name)
             assert.deepEqual(progress, Array.from({ length: positions }, (_, k) => ({ done: k + 1, total: positions })), name)
             result.moves.forEach((move, k) => {
                 assert.equal(move.ply, k + 1, name)
@@ -349,8 +352,11 @@ test("a review refuses a PGN without moves, an illegal move and limits the engin
             [QUEEN_LOST, { nodes: 0 }, /nodes must be a whole number from 1/],
             [QUEEN_LOST, { nodes: 2.5 }, /nodes must be a whole number from 1/],
             [QUEEN_LOST, { depth: 4, nodes: 1000 }, /a review takes depth or nodes, not both/],
-            [QUEEN_LOST, { movetime: 100 }, /no review option movetime: the options are depth, nodes, onProgress, signal/],
-            [QUEEN_LOST, { movetime: 100, lines: 2 }, /Error: no review option movetime, lines: the options are depth, nodes, onProgress, signal$/],
+            [QUEEN_LOST, { movetime: 100 }, /no review option movetime: the options are depth, nodes, engines, onProgress, signal/],
+            [QUEEN_LOST, { movetime: 100, lines: 2 }, /Error: no review option movetime, lines: the options are depth, nodes, engines, onProgress, signal$/],
+            [QUEEN_LOST, { engines: 0 }, /Error: engines must be a whole number from 1 to 8, not 0$/],
+            [QUEEN_LOST, { engines: 9 }, /Error: engines must be a whole number from 1 to 8, not 9$/],
+            [QUEEN_LOST, { engines: "2" }, /Error: engines must be a whole number from 1 to 8, not "2"$/],
             [QUEEN_LOST, { onProgress: 5 }, /Error: onProgress must be a function$/],
             [QUEEN_LOST, { signal: {} }, /Error: signal must be an AbortSignal$/],
         ]
@@ -359,6 +365,32 @@ test("a review refuses a PGN without moves, an illegal move and limits the engin
             await assert.rejects(engine.review(pgn, options), why, what)
             assert.match(await engine.bestMove("startpos", { depth: 1 }), /^[a-h][1-8][a-h][1-8]$/, what)
         }
+    } finally {
+        await engine.quit()
+    }
+})
+
+test("a review on two or three engines (worker threads) gives what one gives, and so do eight on a game of two positions", { timeout }, async () => {
+    const game = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nd4 4. Nxe5 Qg5 5. Nxf7 Qxg2 6. Rf1 Qxe4+ 7. Be2 Nf3# 0-1"
+    const sent = []
+    const engine = await vorel.createEngine({ options: { Hash: 8 }, onSend: (line) => sent.push(line) })
+    const gos = () => sent.filter((line) => line.startsWith("go ")).length
+    try {
+        const one = await engine.review(game, { nodes: 30000 })
+        assert.equal(gos(), 14)
+        for (const engines of [2, 3]) {
+            const from = gos()
+            const progress = []
+            const many = await engine.review(game, { nodes: 30000, engines, onProgress: (p) => progress.push(p) })
+            assert.deepEqual(many, one, `${engines} engines`)
+            // This engine searched only its share.
+            assert.ok(gos() - from < 14, `${gos() - from} of 14 searched here`)
+            assert.deepEqual(progress, Array.from({ length: 14 }, (_, k) => ({ done: k + 1, total: 14 })))
+        }
+        // Eight asked for, two positions to search.
+        const short = await engine.review("1. e4 *", { nodes: 3000 })
+        assert.deepEqual(await engine.review("1. e4 *", { nodes: 3000, engines: 8 }), short)
+        assert.match(await engine.bestMove("startpos", { depth: 1 }), /^[a-h][1-8][a-h][1-8]$/)
     } finally {
         await engine.quit()
     }

@@ -147,8 +147,17 @@ export async function boardStill(page, timeout = 10000) {
 }
 
 // A move on the board, made as a user makes it: once the board stands still.
+// A user scrolls back to the board before moving on it: a click far down
+// the page (Load PGN) leaves its top out of sight.
+async function boardInView(page) {
+    await page.evaluate(() => {
+        const board = document.getElementById("board").getBoundingClientRect()
+        if (board.top < 0 || board.bottom > window.innerHeight) document.getElementById("board").scrollIntoView({ block: "nearest" })
+    })
+}
 export async function clickMove(page, from, to) {
     await boardStill(page)
+    await boardInView(page)
     for (const sq of [from, to]) {
         const c = await squareCentre(page, sq)
         await page.mouse.click(c.x, c.y)
@@ -157,6 +166,7 @@ export async function clickMove(page, from, to) {
 
 export async function dragMove(page, from, to) {
     await boardStill(page)
+    await boardInView(page)
     const a = await squareCentre(page, from)
     const b = await squareCentre(page, to)
     await page.mouse.move(a.x, a.y)

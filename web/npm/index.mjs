@@ -20,8 +20,9 @@ import { EngineClient, MAX_DEPTH, goLine } from '../engine/engine-client.mjs';
 import { readFen } from '../chess/fen.mjs';
 import { Game } from '../chess/game.mjs';
 import { applyReview, mainLine } from '../chess/review.mjs';
-import { clientSearcher, searchLine } from '../chess/review-loop.mjs';
-import { START_FEN, moveFromUci, playMove } from '../chess/rules.mjs';
+import { searchLine } from '../chess/review-loop.mjs';
+import { MAX_REVIEW_ENGINES, freshSearcher, reviewEngineCount, searchPool } from '../chess/review-pool.mjs';
+import { START_FEN, isFinal, moveFromUci, playMove } from '../chess/rules.mjs';
 
 export { startEngine, parseInfo, parseBestmove, MAX_DEPTH };
 
@@ -222,11 +223,19 @@ export class Engine {
   // ends it, as stop() does: the search stops at once and the promise
   // rejects with the signal's reason (an AbortError). Refused like a
   // search while one runs, and a search is refused while it runs.
-  async review(pgn, { onProgress, signal, ...limits } = {}) {
+  // `engines` (1 to MAX_REVIEW_ENGINES, default 1): engines searching at
+  // once, this one and more started for the review on worker threads with
+  // this one's options, quit at its end (never more than there are
+  // positions). Every position is searched from a cleared table, so the
+  // result is the same whatever the number; an extra engine that fails
+  // leaves its positions to the others.
+  async review(pgn, { onProgress, signal, engines = 1, ...limits } = {}) {
     this.#usable();
     if (this.#search) throw new Error('a search is running: wait for it or stop() it first');
     const unknown = Object.keys(limits).filter((name) => name !== 'depth' && name !== 'nodes');
-    if (unknown.length) throw new Error(`no review option ${unknown.join(', ')}: the options are depth, nodes, onProgress, signal`);
+    if (unknown.length) throw new Error(`no review option ${unknown.join(', ')}: the options are depth, nodes, engines, onProgress, signal`);
+    if (!Number.isInteger(engines) || engines < 1 || engines > MAX_REVIEW_ENGINES)
+      throw new Error(`engines must be a whole number from 1 to ${MAX_REVIEW_ENGINES}, not ${typeof engines === 'string' ? JSON.stringify(engines) : engines}`);
     if (limits.depth !== undefined && limits.nodes !== undefined) throw new Error('a review takes depth or nodes, not both');
     const go = goLine(limits.depth === undefined && limits.nodes === undefined ? { nodes: REVIEW_NODES } : limits);
     if (onProgress !== undefined && typeof onProgress !== 'function') throw new Error('onProgress must be a function');
@@ -238,6 +247,14 @@ export class Engine {
     const line = mainLine(game);
     if (line.length < 2) throw new Error('the PGN has no moves to review');
     const startFen = game.startFen === START_FEN ? null : game.startFen;
+    const count = reviewEngineCount(engines, 1, line.filter((node) => !isFinal(node.pos)).length);
+    const extras = [];
+    for (let k = 1; k < count; k++) {
+      const extra = new EngineClient({ baseUrl: this.#client.baseUrl, maxRestarts: 0, options: this.#client.options });
+      extras.push(extra);
+      extra.start();
+    }
+    const clients = [this.#client, ...extras];
     // The review is claimed at once: a search asked for meanwhile is refused.
     const review = {};
     this.#search = review;
@@ -247,6 +264,10 @@ export class Engine {
         if (this.#search !== review) return;
         this.#search = null;
         signal?.removeEventListener('abort', aborted);
+        for (const extra of extras) {
+          extra.cancel();
+          extra.quit();
+        }
         if (error) reject(error);
         else resolve(value);
       };
@@ -261,7 +282,9 @@ export class Engine {
       signal?.addEventListener('abort', aborted);
       searchLine(line, {
         nodes: limits.nodes,
-        searchers: [clientSearcher(this.#client, { startFen, go, options: REVIEW_OPTIONS })],
+        searchers: searchPool(clients.map((client) => freshSearcher(client, { startFen, go, options: REVIEW_OPTIONS })), {
+          lost: (error, k) => clients[k].state === 'stopped',
+        }).searchers,
         signal: searches.signal,
         // The caller hears of each position searched, not of the start.
         onProgress: ({ done, total, searched }) => {

@@ -13,9 +13,10 @@ import { createBoard, enableInput, renderBoard, setOrientation, showArrows } fro
 import { DEFAULT_SETTINGS, fillControls, showSettings } from "./settings.mjs"
 import { loadState, otherTabWrote, saveState } from "./persist.mjs"
 import { ENGINE_PACE_MS, cancelPlaySearch, checkFlag, enginesPlayBoth, engineMovesFor, maybeEngineMove, renderClocks, timeControl } from "./play.mjs"
-import { clearInfo, clearThinking, startAnalysis } from "./analysis.mjs"
+import { clearInfo, clearThinking, startAnalysis as analyseBoard } from "./analysis.mjs"
 import { playerTags, wireFiles } from "./files.mjs"
 import { BUILD_ID } from "./build-id.mjs"
+import { watchOffline } from "./offline.mjs"
 import { dropTask, taskOf } from "./engine-task.mjs"
 import { isWorthKeeping, newGameId } from "../chess/games.mjs"
 import { keepGame, openKept, renderGames, wireKept } from "./kept.mjs"
@@ -28,6 +29,7 @@ import { loadBook, openingOf } from "../chess/openings.mjs"
 import { wireEditor } from "./editor.mjs"
 import { openLinks, wireShare } from "./share.mjs"
 import { wireBoardAccess } from "./board-access.mjs"
+import { practiceArrows, practiceMayMove, practiceMove, practiceRecord, renderPractice, wirePractice } from "./practice.mjs"
 
 const $ = (id) => document.getElementById(id)
 
@@ -189,7 +191,7 @@ page.saveNow = () => {
         return
     }
     page.boardElsewhere = false
-    const notice = saveState({ settings: page.settings, game: page.game, clocks: page.clocks, gameId: page.gameId })
+    const notice = saveState({ settings: page.settings, game: page.game, clocks: page.clocks, gameId: page.gameId, practice: practiceRecord(page) })
     if (notice) page.showMessage(notice, "error")
 }
 page.save = () => {
@@ -213,7 +215,10 @@ const resumeSearch = () => {
     else maybeEngineMove(page)
 }
 page.resume = resumeSearch
-page.reviewArrows = () => reviewArrows(page)
+page.reviewArrows = () => (page.practice ? practiceArrows(page) : reviewArrows(page))
+// While a practice runs the engine judges its moves; an analysis would
+// give the answers away.
+const startAnalysis = (p) => { if (!p.practice) analyseBoard(p) }
 
 // Bookkeeping after any move added at the end of the game.
 page.afterMove = (mover) => {
@@ -335,6 +340,7 @@ page.render = (animate = false) => {
     $("turn").textContent = game.result ? "Game over" : `${game.turn() === "w" ? "White" : "Black"} to move`
     renderClocks(page)
     renderReview(page)
+    renderPractice(page)
     renderAnnotation(page)
     if (!taskOf(page, "analysis") && !page.editing) showArrows(page.board, page.reviewArrows())
 }
@@ -391,6 +397,7 @@ setInterval(() => {
 // In play the board takes moves only at the game's last position: one made
 // while looking back would cut the moves after it (and their clock time).
 function userMayMove(ply) {
+    if (page.practice) return practiceMayMove(page)
     if (taskOf(page, "review")) return false
     if (page.settings.mode === "analyse") return true
     if (page.game.result || ply !== page.game.length) {
@@ -409,6 +416,7 @@ function userMove(move, start) {
         page.showMessage("The position changed while you were moving; your move was not played.")
         return
     }
+    if (page.practice) return practiceMove(page, move)
     if (!userMayMove(game.ply)) {
         page.render()
         return
@@ -586,6 +594,10 @@ $("review").addEventListener("click", () => startReview(page, $("review-strength
 $("review-cancel").addEventListener("click", () => cancelReview(page))
 $("review-next").addEventListener("click", () => goToNode(nextMarkNode(page.game)))
 $("review-strength").value = DEFAULT_STRENGTH
+$("review-engines").addEventListener("change", () => {
+    page.settings.reviewEngines = $("review-engines").value
+    page.save()
+})
 
 $("promote-variation").addEventListener("click", () => editVariation(() => page.game.promoteVariation(), "Variation promoted."))
 $("delete-variation").addEventListener("click", () => editVariation(() => page.game.deleteVariation(), "Variation deleted."))
@@ -813,6 +825,7 @@ wireKept(page, openEntry)
 wireAnnotation(page)
 wireEditor(page)
 wireShare(page)
+wirePractice(page, restored.state?.practice)
 
 // Another tab of the page wrote its game over this one's: this tab's game
 // goes to the list, and the notice says so once.
@@ -855,6 +868,7 @@ else if (restored.state && page.game.length > 0) page.showMessage(`Game restored
 
 const isolation = window.pageIsolation || { state: "isolated" }
 if (!isolation.inert) openKept(page)
+if (!isolation.inert) watchOffline(page, BUILD_ID)
 if (isolation.inert) {
     // Opened from disk: the notice says how to serve the page; no engine.
 } else if (isolation.state === "reloading") {

@@ -1,12 +1,24 @@
-// Cross-origin isolation on any static host. The engine's worker shares
-// memory with the page, which a browser allows only to a page served with
+// Cross-origin isolation on any static host, and the page kept for use
+// offline. The engine's worker shares memory with the page, which a
+// browser allows only to a page served with
 //   Cross-Origin-Opener-Policy: same-origin
 //   Cross-Origin-Embedder-Policy: require-corp
-// A host that cannot send them gets them from this file, which is both a
-// classic script of the page and the page's service worker: in the page it
-// registers itself and reloads once, as the worker it adds the headers to
-// every response of the page's own origin. It keeps no cache: every file
-// still comes from the host, so an update is never hidden behind an old copy.
+// This file is both a classic script of the page and the page's service
+// worker. In the page it registers itself on every host; where the host
+// sends no such headers it reloads once the worker is in place. As the
+// worker it adds the headers to every response of the page's own origin,
+// and keeps every file of the build in one cache named by the build's id:
+//   - the cache is filled whole while the worker installs, each file
+//     checked against the hash the build wrote beside its name, and marked
+//     complete last; a file that is not this build's (a host that changed
+//     the build half-way) stops the fill;
+//   - a page is served from the cache only when it is complete; otherwise
+//     every file of that page comes from the host and the cache is filled
+//     again in the background;
+//   - a new build is a new worker: it fills its own cache and then waits,
+//     the page tells its user so; it takes over when the page asks (the
+//     user's button, or a load with no other tab open), and only then are
+//     the caches of other builds deleted.
 //
 // In the page it leaves window.pageIsolation = {state, text}:
 //   "isolated"    the page can run the engine
@@ -15,20 +27,188 @@
 //   "failed"      the service worker did not bring isolation (text says why)
 'use strict';
 
+// Written by the build: {id, files: [[path, start of its SHA-256], ...]}.
+// Left as it is (the source tree), the worker keeps nothing.
+var BUILD = null;
+
 if (typeof window === 'undefined') {
-  self.addEventListener('install', function () { self.skipWaiting(); });
-  self.addEventListener('activate', function (event) { event.waitUntil(self.clients.claim()); });
+  var CACHE_PREFIX = 'engine-page-';
+  var CACHE = BUILD ? CACHE_PREFIX + BUILD.id : '';
+  var SCOPE = self.registration.scope;
+  // The cache's last entry, written once every file is in it.
+  var COMPLETE = SCOPE + '.complete';
+  var HASHES = {};
+  if (BUILD) BUILD.files.forEach(function (f) { HASHES[f[0]] = f[1]; });
+  // What the pages are told: "filling", "ready" or "unavailable" (text
+  // says why), or "none" when there is nothing to keep.
+  var offline = { state: BUILD ? 'filling' : 'none', text: '' };
+  var filling = null;
+  var storageFull = false;
+  // Where each page's files come from, decided when it is opened:
+  // client id -> true (this cache) or false (the host).
+  var fromCache = {};
+
+  var isolated = function (response) {
+    if (response.status === 0) return response;
+    var headers = new Headers(response.headers);
+    headers.set('Cross-Origin-Opener-Policy', 'same-origin');
+    headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
+    headers.set('Cross-Origin-Resource-Policy', 'same-origin');
+    return new Response(response.body, { status: response.status, statusText: response.statusText, headers: headers });
+  };
+
+  var tell = function (state, text) {
+    offline = { state: state, text: text || '' };
+    return self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (list) {
+      list.forEach(function (client) { client.postMessage(message()); });
+    });
+  };
+  var message = function () {
+    return { type: 'offline', id: BUILD ? BUILD.id : '', state: offline.state, text: offline.text };
+  };
+
+  var hex = function (buffer) {
+    return Array.prototype.map.call(new Uint8Array(buffer), function (b) { return (b < 16 ? '0' : '') + b.toString(16); }).join('');
+  };
+
+  // Whether the cache holds every file of the build and its mark.
+  var complete = function () {
+    return caches.has(CACHE).then(function (there) { return there ? caches.open(CACHE) : null; }).then(function (cache) {
+      if (!cache) return false;
+      return cache.keys().then(function (keys) {
+        var have = {};
+        keys.forEach(function (r) { have[r.url] = true; });
+        return have[COMPLETE] === true && BUILD.files.every(function (f) { return have[SCOPE + f[0]] === true; });
+      });
+    });
+  };
+
+  // One file from the host into the cache, refused unless it is this
+  // build's.
+  var keep = function (cache, path) {
+    return fetch(SCOPE + path, { cache: 'no-store' }).then(function (response) {
+      if (!response.ok) throw new Error(path + ': HTTP ' + response.status);
+      var type = response.headers.get('Content-Type');
+      return response.arrayBuffer().then(function (body) {
+        var check = HASHES[path] ? crypto.subtle.digest('SHA-256', body).then(function (d) { return hex(d).slice(0, 16) === HASHES[path]; })
+          : Promise.resolve(new TextDecoder().decode(body).indexOf(BUILD.id) >= 0);
+        return check.then(function (same) {
+          if (!same) throw new Error('the host now serves another build (' + path + ')');
+          var headers = type ? { 'Content-Type': type } : {};
+          return cache.put(SCOPE + path, new Response(body, { status: 200, headers: headers }));
+        });
+      });
+    });
+  };
+
+  // Fills the cache: the files not yet in it (a fill cut off goes on where
+  // it stopped), a few at a time, then the mark. Resolves with whether the
+  // cache is complete.
+  var fill = function () {
+    if (!BUILD) return Promise.resolve(false);
+    if (filling) return filling;
+    filling = caches.open(CACHE).then(function (cache) {
+      return cache.delete(COMPLETE).then(function () { return cache.keys(); }).then(function (keys) {
+        var have = {};
+        keys.forEach(function (r) { have[r.url] = true; });
+        var left = BUILD.files.map(function (f) { return f[0]; }).filter(function (p) { return !have[SCOPE + p]; });
+        var next = 0;
+        var worker = function () {
+          if (next >= left.length) return Promise.resolve();
+          var path = left[next++];
+          return keep(cache, path).then(worker);
+        };
+        var workers = [];
+        for (var i = 0; i < 6; i++) workers.push(worker());
+        return Promise.all(workers);
+      }).then(function () {
+        return cache.put(COMPLETE, new Response(BUILD.id));
+      });
+    }).then(function () {
+      return tell('ready').then(function () { return true; });
+    }, function (e) {
+      var full = storageFull = !!e && (e.name === 'QuotaExceededError' || /quota/i.test(String(e.message)));
+      var text = full
+        ? 'This browser gives the page too little storage to keep it for use offline: it works while online.'
+        : 'The page could not be kept for use offline (' + (e && e.message ? e.message : e) + '): it works while online and tries again when it is next opened.';
+      return (full ? caches.delete(CACHE) : Promise.resolve()).then(function () {
+        return tell('unavailable', text);
+      }).then(function () { return false; });
+    }).then(function (done) {
+      filling = null;
+      return done;
+    });
+    return filling;
+  };
+
+  self.addEventListener('install', function (event) {
+    // A build that cannot be kept whole does not replace one that is kept,
+    // unless storage is what it lacks; the browser tries again later. The
+    // first worker installs anyway: it still isolates the page online.
+    event.waitUntil(fill().then(function (done) {
+      if (!done && self.registration.active && !storageFull) throw new Error(offline.text);
+    }));
+  });
+  self.addEventListener('activate', function (event) {
+    // Another build's cache goes only once this one is complete.
+    event.waitUntil(BUILD ? complete().then(function (done) {
+      if (!done) return;
+      return caches.keys().then(function (names) {
+        return Promise.all(names.filter(function (n) { return n.indexOf(CACHE_PREFIX) === 0 && n !== CACHE; }).map(function (n) { return caches.delete(n); }));
+      });
+    }) : Promise.resolve());
+  });
+  self.addEventListener('message', function (event) {
+    var data = event.data || {};
+    if (data.type === 'state' && event.source) event.source.postMessage(message());
+    // The user asked for this build now.
+    if (data.type === 'take') self.skipWaiting();
+    // A page was opened while this build waits: it is taken when that
+    // page is the only one open (the page then loads again).
+    if (data.type === 'load') {
+      event.waitUntil(self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (list) {
+        if (list.length <= 1) return self.skipWaiting();
+        if (event.source) event.source.postMessage({ type: 'waiting', id: BUILD ? BUILD.id : '' });
+      }));
+    }
+  });
+
+  var network = function (request) {
+    return fetch(request).then(isolated);
+  };
+
   self.addEventListener('fetch', function (event) {
     var request = event.request;
-    if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+    var url = new URL(request.url);
+    if (request.method !== 'GET' || url.origin !== self.location.origin) return;
     if (request.cache === 'only-if-cached' && request.mode !== 'same-origin') return;
-    event.respondWith(fetch(request).then(function (response) {
-      if (response.status === 0) return response;
-      var headers = new Headers(response.headers);
-      headers.set('Cross-Origin-Opener-Policy', 'same-origin');
-      headers.set('Cross-Origin-Embedder-Policy', 'require-corp');
-      headers.set('Cross-Origin-Resource-Policy', 'same-origin');
-      return new Response(response.body, { status: response.status, statusText: response.statusText, headers: headers });
+    var path = url.href.indexOf(SCOPE) === 0 ? url.origin + url.pathname === SCOPE ? 'index.html' : (url.origin + url.pathname).slice(SCOPE.length) : null;
+    var version = url.searchParams.get('v');
+    // Only this build's files come from its cache, never one asked for
+    // under another build's id.
+    var ours = BUILD && path !== null && HASHES.hasOwnProperty(path) && (version === null || version === BUILD.id) &&
+      (request.mode !== 'navigate' || path === 'index.html');
+    if (!ours) {
+      event.respondWith(network(request));
+      return;
+    }
+    var client = request.mode === 'navigate' ? event.resultingClientId : event.clientId;
+    var decided = client && fromCache.hasOwnProperty(client) && request.mode !== 'navigate'
+      ? Promise.resolve(fromCache[client]) : complete();
+    event.respondWith(decided.then(function (use) {
+      if (client) fromCache[client] = use;
+      if (!use) {
+        // Half filled, or emptied by the browser: the host serves this
+        // page, the cache is filled again meanwhile.
+        event.waitUntil(fill());
+        return network(request);
+      }
+      return caches.open(CACHE).then(function (cache) { return cache.match(SCOPE + path); }).then(function (hit) {
+        if (hit) return isolated(hit);
+        if (client) fromCache[client] = false;
+        event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.delete(COMPLETE); }).then(fill));
+        return network(request);
+      });
     }));
   });
 } else {
@@ -80,9 +260,17 @@ if (typeof window === 'undefined') {
       else show();
     }
 
+    // The worker's own address, the same for every build: a new build is
+    // found by the browser as a change of its content.
+    var worker = document.currentScript.src.replace(/[?#].*$/, '');
     if (window.crossOriginIsolated) {
       session('remove');
       window.pageIsolation = { state: 'isolated', text: '' };
+      // Kept for use offline (web/page/offline.mjs tells how that went).
+      if (window.isSecureContext && navigator.serviceWorker) {
+        window.pageWorker = navigator.serviceWorker.register(worker);
+        window.pageWorker.catch(function () {});
+      }
       return;
     }
     if (location.protocol === 'file:') {
@@ -115,9 +303,21 @@ if (typeof window === 'undefined') {
       }
       location.reload();
     };
-    navigator.serviceWorker.register(document.currentScript.src).then(function () {
-      if (navigator.serviceWorker.controller) reload();
-      else navigator.serviceWorker.addEventListener('controllerchange', reload);
+    window.pageWorker = navigator.serviceWorker.register(worker);
+    window.pageWorker.then(function (registration) {
+      if (navigator.serviceWorker.controller) {
+        reload();
+        return;
+      }
+      // The worker takes no page by itself: the page loads again once it
+      // is active (it may first fill its cache).
+      var sw = registration.installing || registration.waiting || registration.active;
+      var check = function () {
+        if (sw.state === 'activated') reload();
+        else if (sw.state === 'redundant') stop('failed', 'The page\'s service worker could not be installed.' + HOW);
+      };
+      sw.addEventListener('statechange', check);
+      check();
     }, function (e) {
       stop('failed', 'The browser refused the page\'s service worker (' + (e && e.message ? e.message : e) + ').' + HOW);
     });

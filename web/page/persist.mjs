@@ -76,7 +76,7 @@ export function unreadableTexts(store = storage()) {
 // writes over it before it is moved.
 let notMoved = null
 
-// {state: {settings, game, clocks, gameId, converted, fromVersion} | null,
+// {state: {settings, game, clocks, gameId, converted, fromVersion, practice} | null,
 // notice: text | null}
 export function loadState() {
     const store = storage()
@@ -99,7 +99,9 @@ export function loadState() {
     }
 }
 
-const KNOWN_FIELDS = ["version", "savedAt", "tabId", "gameId", "settings", "game", "clocks"]
+// practice: a practice from the game's review under way (page/practice.mjs,
+// which checks it against the game); absent in older records.
+const KNOWN_FIELDS = ["version", "savedAt", "tabId", "gameId", "settings", "game", "clocks", "practice"]
 
 // `converted`: the game came from the first version's line of moves.
 export function stateFromText(text) {
@@ -119,7 +121,8 @@ export function stateFromText(text) {
     const converted = record.version === LINE_VERSION
     const game = converted ? Game.fromLineRecord(record.game) : Game.fromRecord(record.game)
     const clocks = clocksFromRecord(record.clocks)
-    return { settings, game, clocks, gameId, converted, fromVersion: record.version }
+    // A practice that does not fit the game is dropped by the page, the game kept.
+    return { settings, game, clocks, gameId, converted, fromVersion: record.version, practice: record.practice ?? null }
 }
 
 // Each notice once: the page saves every second while a clock runs.
@@ -134,13 +137,14 @@ const warnOnce = (text) => {
 // games, or null. Returns a notice the first time the browser refuses, or
 // the first time a record of a newer page is found (which is never
 // written over); null otherwise.
-export function saveState({ settings, game, clocks, gameId = null }) {
+export function saveState({ settings, game, clocks, gameId = null, practice = null }) {
     // The clocks as they stand now, the running one included.
     const toMove = game.turn(game.length)
     const record = {
         version: STATE_VERSION, savedAt: Date.now(), tabId: TAB_ID, gameId,
         settings, game: game.toRecord(), clocks: clocks.toRecord(toMove),
     }
+    if (practice) record.practice = practice
     try {
         const store = storage()
         if (!store) throw new Error("no storage")

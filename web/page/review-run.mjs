@@ -7,11 +7,18 @@
 // cancelled review leaves the game as it was and keeps what it found.
 // The main line is never changed by a review: one whose main line moved
 // meanwhile is given up.
+// A review runs on several engines at once (review-pool.mjs): the page's
+// own engine and, by the review-engines setting, extra ones started for
+// the review and quit at its end. Every engine searches each position
+// from a cleared table with the same Hash, so the marks are the same
+// whatever the number of engines.
 import { applyReview, mainLine, reviewSummary, MARKS } from "../chess/review.mjs"
-import { clientSearcher, searchLine } from "../chess/review-loop.mjs"
+import { searchLine } from "../chess/review-loop.mjs"
+import { freshSearcher, reviewEngineCount, searchPool, secondsLeft } from "../chess/review-pool.mjs"
+import { EngineClient } from "../engine/engine-client.mjs"
 import { pvToSan } from "../chess/display.mjs"
 import { FULL_STRENGTH } from "./settings.mjs"
-import { START_FEN } from "../chess/rules.mjs"
+import { START_FEN, isFinal } from "../chess/rules.mjs"
 import { REVIEW_ARROW } from "./board.mjs"
 import { ownsEngine, releaseEngine, takeEngine, taskOf } from "./engine-task.mjs"
 
@@ -25,6 +32,12 @@ export const REVIEW_STRENGTHS = {
     deep: { nodes: 3000000, label: "Deep" },
 }
 export const DEFAULT_STRENGTH = "quick"
+
+// The Hash (MB) of every engine of a review, the page's own included for
+// the review's searches: small, so that eight engines fit in under 300 MB
+// (docs/web.md), and the same on all, since the table's size changes a
+// search at a fixed node count.
+export const REVIEW_HASH = 16
 
 // FEN -> {nodes, score (White's side), best, pv}: a position's result, used
 // again by any review that asks for no more nodes than it had.
@@ -67,22 +80,35 @@ export function startReview(page, strength) {
         return
     }
     const nodes = (REVIEW_STRENGTHS[strength] ?? REVIEW_STRENGTHS[DEFAULT_STRENGTH]).nodes
-    const review = { game, nodes, ucis: lineUcis(game), progress: null, searches: new AbortController() }
+    const toSearch = line.filter((n) => !isFinal(n.pos) && !(known.get(n.fen)?.nodes >= nodes)).length
+    const count = reviewEngineCount(page.settings.reviewEngines ?? "auto", navigator.hardwareConcurrency, toSearch)
+    const review = { game, nodes, ucis: lineUcis(game), progress: null, searches: new AbortController(), extras: [], pool: null }
     // The engine is the review's until it ends: the analysis stops. A task
     // that takes the engine from it cancels it, leaving the screen alone.
     takeEngine(page, "review", () => review, () => stopReview(review, "cancelled"))
     page.clearInfo()
     page.clearMessage()
     page.render()
-    const search = clientSearcher(page.engine, {
+    // The extra engines: no restart, a lost one's positions go to the
+    // others.
+    for (let k = 1; k < count; k++) {
+        const extra = new EngineClient({ options: { Hash: REVIEW_HASH }, version: page.engine.version, baseUrl: page.engine.baseUrl, maxRestarts: 0 })
+        review.extras.push(extra)
+        extra.start()
+    }
+    const clients = [page.engine, ...review.extras]
+    const request = {
         startFen: game.startFen === START_FEN ? null : game.startFen,
         go: `go nodes ${nodes}`,
         // One line at full strength, whatever the page's own settings are:
         // the next analysis or move sends its own again.
-        options: { ...FULL_STRENGTH, MultiPV: "1" },
+        options: { ...FULL_STRENGTH, MultiPV: "1", Hash: String(REVIEW_HASH) },
+    }
+    review.pool = searchPool(clients.map((client) => freshSearcher(client, request)), {
+        lost: (error, k) => clients[k].state === "stopped",
     })
     searchLine(line, {
-        nodes, known, searchers: [search], signal: review.searches.signal,
+        nodes, known, searchers: review.pool.searchers, signal: review.searches.signal,
         onProgress: (progress) => {
             review.progress = progress
             if (ownsEngine(page, review)) showProgress(review)
@@ -115,7 +141,17 @@ export function cancelReview(page, quiet = false) {
 // shown as it stood.
 function stopReview(review, state) {
     review.searches.abort()
+    quitExtras(review)
     showProgress(review, state)
+}
+
+// The review's extra engines are quit once it ends.
+function quitExtras(review) {
+    for (const extra of review.extras) {
+        extra.cancel()
+        extra.quit()
+    }
+    review.extras = []
 }
 
 function fail(page, review, reason) {
@@ -129,6 +165,7 @@ function fail(page, review, reason) {
 function finish(page, review, results) {
     if (!ownsEngine(page, review)) return
     releaseEngine(page, review)
+    quitExtras(review)
     showProgress(review, "done")
     const { game } = page
     const same = game === review.game && lineUcis(game).join(" ") === review.ucis.join(" ")
@@ -145,6 +182,8 @@ function finish(page, review, results) {
         page.resume()
         return
     }
+    // Practice judges moves at the strength the marks were made at.
+    game.reviewNodes = review.nodes
     page.changed({ moves: true })
     page.resume()
     const marks = (side) => Object.values(summary.counts[side]).reduce((s, n) => s + n, 0)
@@ -164,11 +203,15 @@ function showProgress(review, state = "running") {
     bar.dataset.state = state
     bar.dataset.searched = String(searched)
     bar.dataset.reused = String(reused)
+    const engines = review.pool ? review.pool.alive() : 1
+    bar.dataset.engines = String(engines)
     bar.hidden = false
     let text = `${done} of ${total} positions`
+    if (engines > 1 && state === "running") text += ` · ${engines} engines`
+    const seconds = secondsLeft({ searched, left, searchMs }, engines)
     if (state === "done") text = `Reviewed: ${searched} positions searched, ${reused} known from before`
     else if (state === "cancelled") text = `Cancelled: ${done} of ${total} positions done`
-    else if (searched > 0) text += ` · about ${Math.ceil((searchMs / searched) * left / 1000)} s left`
+    else if (seconds !== null) text += ` · about ${seconds} s left`
     else text += " · estimating the time left…"
     $("review-status").textContent = text
 }
@@ -180,7 +223,7 @@ function clearProgress() {
     bar.hidden = true
     bar.value = 0
     bar.max = 1
-    for (const key of ["state", "searched", "reused"]) delete bar.dataset[key]
+    for (const key of ["state", "searched", "reused", "engines"]) delete bar.dataset[key]
     $("review-status").textContent = ""
 }
 
@@ -214,6 +257,7 @@ export function renderReview(page) {
     if (progressOf && progressOf !== page.game) clearProgress()
     $("review").disabled = !reviewAllowed(page)
     $("review-strength").disabled = running
+    $("review-engines").disabled = running
     $("review-cancel").disabled = !running
     const summary = reviewShown(page) ? reviewSummary(page.game) : null
     $("review-summary").hidden = !summary

@@ -30,6 +30,7 @@ export const DEFAULT_SETTINGS = Object.freeze({
     hint: false,
     thinking: false, // in play, the engine's score, depth and line shown
     sounds: true, // the sounds of moves, of the end of a game and of a low clock
+    reviewEngines: "auto", // engines a review runs at once: "auto" (by the cores) or "1".."8"
 })
 
 const CHOICES = {
@@ -38,6 +39,7 @@ const CHOICES = {
     timeControl: TIME_CONTROLS.map(([value]) => value),
     hash: HASH_SIZES,
     orientation: ["white", "black"],
+    reviewEngines: ["auto", "1", "2", "3", "4", "5", "6", "7", "8"],
 }
 
 export function levelLabel(level) {
@@ -120,4 +122,5 @@ export function showSettings($, s) {
     $("hint").checked = s.hint
     $("show-thinking").checked = s.thinking
     $("sound").checked = s.sounds
+    $("review-engines").value = s.reviewEngines
 }

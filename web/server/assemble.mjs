@@ -32,8 +32,9 @@ for (const name of ["cm-chessboard", "chessops", "@badrap/result", "idb"]) {
 // relative imports are the same in the source tree, here and in the npm
 // package; the documents a browser opens by URL (index.html, the
 // stylesheet, the service worker, which must sit at the top to serve the
-// whole page) and the server go at the top.
-const TOP = ["index.html", "style.css", "isolate.js"]
+// whole page), the web app manifest and the icon (which name the page's
+// folder as theirs) and the server go at the top.
+const TOP = ["index.html", "style.css", "isolate.js", "manifest.json", "icon.svg"]
 const folder = (name, keep = () => true) =>
     fs.readdirSync(path.join(web, name)).filter((f) => !f.endsWith(".md") && keep(f)).map((f) => [path.join(web, name, f), `${name}/${f}`])
 const FILES = [
@@ -90,28 +91,18 @@ if (openings.errors.length) {
     console.error(`opening lines whose moves are not legal: ${openings.errors.slice(0, 3).join(" | ")}`)
     process.exit(1)
 }
-const GENERATED = [["data/openings.json", JSON.stringify(openings.book)], ["data/COPYING.txt", fs.readFileSync(path.join(tablesDir, "COPYING.txt"))]]
+// The manifest's PNG icons are drawn here (icon.svg is their picture).
+const { drawIcon } = await import("./draw-icon.mjs")
+const GENERATED = [
+    ["data/openings.json", JSON.stringify(openings.book)],
+    ["data/COPYING.txt", fs.readFileSync(path.join(tablesDir, "COPYING.txt"))],
+    ["icon-192.png", drawIcon(192)],
+    ["icon-512.png", drawIcon(512)],
+]
 for (const [dst, content] of GENERATED) {
     fs.mkdirSync(path.dirname(path.join(outDir, dst)), { recursive: true })
     fs.writeFileSync(path.join(outDir, dst), content, { mode: 0o644 })
 }
-// The build's id, from every file of it: the page puts it in the URLs of
-// its scripts, styles and engine files (the import map of index.html maps
-// each module to its URL with the id), so that no cache on the way hands
-// out one build's file beside another's.
-const hash = crypto.createHash("sha256")
-for (const [, dst] of FILES) hash.update(dst).update(fs.readFileSync(path.join(outDir, dst)))
-for (const [dst] of GENERATED) hash.update(dst).update(fs.readFileSync(path.join(outDir, dst)))
-const buildId = hash.digest("hex").slice(0, 16)
-fs.writeFileSync(path.join(outDir, "page", "build-id.mjs"), `// Written by the build: the id of this build's files.\nexport const BUILD_ID = "${buildId}"\n`)
-const versioned = (file) => `./${file}?v=${buildId}`
-// A module's JSON data (page/levels.json) is imported, so it is mapped too.
-const modules = [...FILES.map(([, dst]) => dst).filter((f) => /\.(mjs|json)$/.test(f) && f !== "serve.mjs" && !f.endsWith("engine-cli.mjs")), "page/build-id.mjs"]
-const indexFile = path.join(outDir, "index.html")
-let index = fs.readFileSync(indexFile, "utf8")
-index = index.replace(/"imports": \{/, () => `"imports": {\n${modules.map((f) => `    "./${f}": "${versioned(f)}",`).join("\n")}`)
-index = index.replace(/(src|href)="(app\.mjs|isolate\.js|style\.css)"/g, (_, attr, file) => `${attr}="${versioned(file === "app.mjs" ? "page/app.mjs" : file)}"`)
-fs.writeFileSync(indexFile, index)
 const libDir = path.join(outDir, "lib")
 fs.rmSync(libDir, { recursive: true, force: true })
 for (const [from, to] of LIBRARY_TREES) {
@@ -121,4 +112,44 @@ for (const [from, to] of LIBRARY_TREES) {
     fs.mkdirSync(path.dirname(dst), { recursive: true })
     fs.cpSync(src, dst, { recursive: true, filter: (f) => !skip(f) })
 }
+
+// Every file of the build, as paths relative to outDir ("/"-separated),
+// sorted: the screenshots of the page tests are no part of it.
+const buildFiles = () => fs.readdirSync(outDir, { recursive: true })
+    .map((f) => f.split(path.sep).join("/"))
+    .filter((f) => !f.startsWith("test-shots") && fs.statSync(path.join(outDir, f)).isFile())
+    .sort()
+const sha256 = (data) => crypto.createHash("sha256").update(data).digest("hex")
+// The build's id, from every file of it as it stands here, before the
+// id is written into a few of them: the page puts it in the URLs of its
+// scripts, styles and engine files (the import map of index.html maps
+// each module to its URL with the id), so that no cache on the way hands
+// out one build's file beside another's, and the service worker names its
+// cache with it.
+const hash = crypto.createHash("sha256")
+for (const dst of buildFiles()) hash.update(`${dst}\0`).update(sha256(fs.readFileSync(path.join(outDir, dst))))
+const buildId = hash.digest("hex").slice(0, 16)
+fs.writeFileSync(path.join(outDir, "page", "build-id.mjs"), `// Written by the build: the id of this build's files.\nexport const BUILD_ID = "${buildId}"\n`)
+const versioned = (file) => `./${file}?v=${buildId}`
+// A module's JSON data (page/levels.json) is imported, so it is mapped too.
+const modules = [...FILES.map(([, dst]) => dst).filter((f) => /\.(mjs|json)$/.test(f) && !["serve.mjs", "manifest.json"].includes(f) && !f.endsWith("engine-cli.mjs")), "page/build-id.mjs"]
+const indexFile = path.join(outDir, "index.html")
+let index = fs.readFileSync(indexFile, "utf8")
+index = index.replace(/"imports": \{/, () => `"imports": {\n${modules.map((f) => `    "./${f}": "${versioned(f)}",`).join("\n")}`)
+index = index.replace(/(src|href)="(app\.mjs|isolate\.js|style\.css|manifest\.json)"/g, (_, attr, file) => `${attr}="${versioned(file === "app.mjs" ? "page/app.mjs" : file)}"`)
+fs.writeFileSync(indexFile, index)
+// What the service worker keeps for use offline: every file of the build
+// with the start of its SHA-256, which it checks each download against (a
+// host that changes the build half-way through gives files that fail it).
+// The worker's own script holds the list, so that a new build is a new
+// worker for the browser; its own entry has no hash (it would have to
+// hash itself), it must name the build instead.
+const precache = { id: buildId, files: buildFiles().map((f) => [f, f === "isolate.js" ? "" : sha256(fs.readFileSync(path.join(outDir, f))).slice(0, 16)]) }
+const workerFile = path.join(outDir, "isolate.js")
+const worker = fs.readFileSync(workerFile, "utf8")
+if (!worker.includes("var BUILD = null;")) {
+    console.error("isolate.js has no place for the list of the build's files")
+    process.exit(1)
+}
+fs.writeFileSync(workerFile, worker.replace("var BUILD = null;", () => `var BUILD = ${JSON.stringify(precache)};`))
 console.log(`browser build assembled in ${outDir}`)
