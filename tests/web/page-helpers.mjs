@@ -55,7 +55,7 @@ export async function openPage(browser, url, viewport = { width: 1280, height: 9
 
 // An init script that keeps a handle on each worker the page starts
 // (window.__workers), so that a test can make one fail as the browser does
-// on an uncaught error in it.
+// on an uncaught error in it, and marks the ones the page ended (__ended).
 export function keepWorkers() {
     const Native = window.Worker
     window.__workers = []
@@ -63,6 +63,10 @@ export function keepWorkers() {
         constructor(...args) {
             super(...args)
             window.__workers.push(this)
+        }
+        terminate() {
+            this.__ended = true
+            super.terminate()
         }
     }
 }

@@ -12,22 +12,6 @@ import { loadPgn } from "./page-helpers.mjs"
 const suite = helpers.pageSuite()
 const { openPage } = suite
 
-// An init script: keeps each worker the page starts (window.__workers),
-// and marks the ones that were ended (__ended).
-function watchWorkers() {
-    const Native = window.Worker
-    window.__workers = []
-    window.Worker = class extends Native {
-        constructor(...args) {
-            super(...args)
-            window.__workers.push(this)
-        }
-        terminate() {
-            this.__ended = true
-            super.terminate()
-        }
-    }
-}
 
 const GAME = "1. e4 e5 2. Nf3 Nc6 3. Bc4 Nd4 4. Nxe5 Qg5 5. Nxf7 Qxg2 6. Rf1 Qxe4+ 7. Be2 Nf3# 0-1"
 const PLIES = 14
@@ -55,7 +39,7 @@ async function exported(page) {
 // A fresh page (nothing known from an earlier review) with the game loaded
 // in analysis and the review set to `engines`.
 async function pageWithGame(engines, pgn = GAME, plies = PLIES) {
-    const opened = await openPage(undefined, watchWorkers)
+    const opened = await openPage(undefined, helpers.keepWorkers)
     await opened.page.click("#mode-analyse")
     await opened.page.selectOption("#review-engines", engines)
     await loadPgn(opened.page, pgn, plies)
