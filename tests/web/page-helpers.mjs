@@ -153,7 +153,7 @@ export async function boardStill(page, timeout = 10000) {
 // A move on the board, made as a user makes it: once the board stands still.
 // A user scrolls back to the board before moving on it: a click far down
 // the page (Load PGN) leaves its top out of sight.
-async function boardInView(page) {
+export async function boardInView(page) {
     await page.evaluate(() => {
         const board = document.getElementById("board").getBoundingClientRect()
         if (board.top < 0 || board.bottom > window.innerHeight) document.getElementById("board").scrollIntoView({ block: "nearest" })

@@ -55,6 +55,8 @@ async function waitForLines(page, count, depth) {
 // no other arrow over it). Also what is topmost at the centre of each
 // square in `centres`.
 async function arrowsOnView(page, centres = []) {
+    // As the user looks: the board in sight (Load FEN is far down).
+    await helpers.boardInView(page)
     return page.evaluate((squares) => {
         // The board lets clicks through its arrows and pieces; hit-testing
         // needs them to be hit for the moment.
