@@ -429,3 +429,42 @@ TEST(Move_Generation, RealPositionsMatchStockfishPerft) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slider's reach walked square by square: each ray up to and including
+// its first occupied square.
+u64 Walked_Reach(int s, u64 occupied, bool straight) {
+  const int straight_steps[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+  const int diagonal_steps[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  u64 reach = 0;
+  for (const auto& step : straight ? straight_steps : diagonal_steps) {
+    for (int file = s % 8 + step[0], rank = s / 8 + step[1]; file >= 0 && file < 8 && rank >= 0 && rank < 8;
+         file += step[0], rank += step[1]) {
+      reach |= 1ULL << (rank * 8 + file);
+      if (occupied >> (rank * 8 + file) & 1) break;
+    }
+  }
+  return reach;
+}
+
+}  // namespace
+
+// The reach functions (a table lookup on some processors, ray arithmetic on
+// others) against a walk, on every square, for boards empty, full, and
+// sparse to dense at random, occupied on the slider's own square or not.
+TEST(Attack_Tables, SliderReachAgreesWithAWalk) {
+  u64 seed = 0x9E3779B97F4A7C15ULL;
+  auto next = [&seed] {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<u64> boards = {0, ~0ULL};
+  for (int i = 0; i < 300; ++i) boards.push_back(next() & next() & (i % 3 ? next() : ~0ULL));
+  for (int s = 0; s < 64; ++s) {
+    for (u64 occupied : boards) {
+      ASSERT_EQ(Straight_Reach(s, occupied), Walked_Reach(s, occupied, true)) << s << " " << occupied;
+      ASSERT_EQ(Diagonal_Reach(s, occupied), Walked_Reach(s, occupied, false)) << s << " " << occupied;
+    }
+  }
+}

@@ -122,10 +122,35 @@ inline u64 Line_Reach(int s, u64 occupied) {
   return line & (above ^ (above - nearest_below));
 }
 
-inline u64 Straight_Reach(int s, u64 occupied) {
+inline u64 Straight_Reach_By_Rays(int s, u64 occupied) {
   return Line_Reach<NORTH, SOUTH>(s, occupied) | Line_Reach<EAST, WEST>(s, occupied);
 }
 
-inline u64 Diagonal_Reach(int s, u64 occupied) {
+inline u64 Diagonal_Reach_By_Rays(int s, u64 occupied) {
   return Line_Reach<NORTH_EAST, SOUTH_WEST>(s, occupied) | Line_Reach<NORTH_WEST, SOUTH_EAST>(s, occupied);
 }
+
+#if defined(ENGINE_PEXT) && defined(__BMI2__)
+#include <immintrin.h>
+
+// On processors with a fast PEXT the reach is one table read: the occupied
+// squares of the slider's lines, the board's edges left out (a piece on the
+// last square of a ray changes nothing), packed into an index. The tables
+// (860 KB) are filled from the ray functions above when the program starts.
+struct T_SliderLookup {
+  u64 mask[64];
+  u32 offset[64];
+};
+extern T_SliderLookup straight_lookup, diagonal_lookup;
+extern u64 slider_reach[];
+
+inline u64 Straight_Reach(int s, u64 occupied) {
+  return slider_reach[straight_lookup.offset[s] + _pext_u64(occupied, straight_lookup.mask[s])];
+}
+inline u64 Diagonal_Reach(int s, u64 occupied) {
+  return slider_reach[diagonal_lookup.offset[s] + _pext_u64(occupied, diagonal_lookup.mask[s])];
+}
+#else
+inline u64 Straight_Reach(int s, u64 occupied) { return Straight_Reach_By_Rays(s, occupied); }
+inline u64 Diagonal_Reach(int s, u64 occupied) { return Diagonal_Reach_By_Rays(s, occupied); }
+#endif
