@@ -8,14 +8,14 @@
 #include "hash/zobrist.h"
 #include "movegen/attacks.h"
 #include "movegen/movegen.h"
+#include "move_count.h"
 #include "position/make_move.h"
 
 namespace {
 
-// The last ply is counted in bulk: the legality filter judges most moves
-// without making them; king moves, en passant and moves of pinned pieces
-// are made and tested. The other plies make what the filter does not rule
-// out and test the king only where it asks, as the search does.
+// The last ply made: the legality filter judges most moves without making
+// them; king moves, en passant and moves of pinned pieces are made and
+// tested.
 template <class Us>
 u64 Count_Legal(T_Bitboard* b, const T_List& list) {
   const T_LegalityFilter filter = Legality_Filter<Us>(b);
@@ -34,9 +34,15 @@ u64 Count_Legal(T_Bitboard* b, const T_List& list) {
   return total;
 }
 
-template <class Us>
+// The last ply is counted from the position's legal-move sets where the
+// counting covers the position, else made. The other plies make what the
+// filter does not rule out and test the king only where it asks, as the
+// search does.
+template <class Us, T_LastPly last_ply>
 u64 Perft_Colour(T_Bitboard* b, int depth) {
   using Them = typename Us::Them;
+  u64 counted;
+  if (last_ply == LAST_PLY_COUNTED && depth <= 1 && Count_Moves<Us>(b, &counted)) return counted;
   T_List list;
   T_Undo undo;
   Generate_Captures<Us>(b, &list);
@@ -48,7 +54,7 @@ u64 Perft_Colour(T_Bitboard* b, int depth) {
     const T_Legality legality = Legality(list.move[i], filter);
     if (legality == MOVE_ILLEGAL) continue;
     Make_Move<Us>(b, &undo, &list, (u8)i);
-    if (legality == MOVE_LEGAL || !King_In_Check<Us>(b)) total += Perft_Colour<Them>(b, depth - 1);
+    if (legality == MOVE_LEGAL || !King_In_Check<Us>(b)) total += Perft_Colour<Them, last_ply>(b, depth - 1);
     Unmake_Move<Us>(b, (u8)i, &undo, &list);
   }
   return total;
@@ -101,9 +107,13 @@ bool Check_Colour(T_Bitboard* b, int depth, u64* nodes, std::string* failure) {
 
 }  // namespace
 
-u64 Perft(T_Bitboard* board, int depth) {
+u64 Perft(T_Bitboard* board, int depth, T_LastPly last_ply) {
   if (depth <= 0) return 1;
-  return board->colour_move ? Perft_Colour<T_WhiteTraits>(board, depth) : Perft_Colour<T_BlackTraits>(board, depth);
+  if (last_ply == LAST_PLY_MADE)
+    return board->colour_move ? Perft_Colour<T_WhiteTraits, LAST_PLY_MADE>(board, depth)
+                              : Perft_Colour<T_BlackTraits, LAST_PLY_MADE>(board, depth);
+  return board->colour_move ? Perft_Colour<T_WhiteTraits, LAST_PLY_COUNTED>(board, depth)
+                            : Perft_Colour<T_BlackTraits, LAST_PLY_COUNTED>(board, depth);
 }
 
 std::vector<T_PerftDivide> Perft_Divide(T_Bitboard* b, int depth) {

@@ -1,5 +1,6 @@
 // Move-path enumeration ("perft") over the engine's own search path: capture
-// generator, quiet generator, make, own-king test, unmake.
+// generator, quiet generator, make, own-king test, unmake; the last ply
+// counted without making its moves.
 #pragma once
 
 #include <string>
@@ -12,8 +13,12 @@ struct T_PerftDivide {
   u64 nodes;
 };
 
+// How the last ply is found: its legal moves counted from target sets, or
+// made (those the legality filter cannot judge) and the king tested.
+enum T_LastPly : u8 { LAST_PLY_COUNTED, LAST_PLY_MADE };
+
 // Leaf count at `depth` plies below `board` (left unchanged).
-u64 Perft(T_Bitboard* board, int depth);
+u64 Perft(T_Bitboard* board, int depth, T_LastPly last_ply = LAST_PLY_COUNTED);
 // Per legal root move, in list order.
 std::vector<T_PerftDivide> Perft_Divide(T_Bitboard* board, int depth);
 
