@@ -73,8 +73,7 @@ template <class Us>
 inline int En_Passant_Moves(const T_Bitboard* b, int k) {
   if (!b->taking_passage_yes) return 0;
   const int e = b->taking_passage_y * 8 + b->taking_passage_x, passed = e - Us::up;
-  const u64 takers = Us::Pieces(b)[PAWN] & movegen_detail::Pawn_Captures<typename Us::Them>()[e] &
-                     (0xFFULL << (8 * Us::en_passant_rank));
+  const u64 takers = Us::Pieces(b)[PAWN] & movegen_detail::Pawn_Captures<typename Us::Them>()[e];
   const u64 pawns = Us::Them::Pieces(b)[PAWN] & ~square_bit[passed];
   int count = 0;
   for (u64 set = takers; set; set &= set - 1) {

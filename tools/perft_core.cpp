@@ -42,7 +42,8 @@ template <class Us, T_LastPly last_ply>
 u64 Perft_Colour(T_Bitboard* b, int depth) {
   using Them = typename Us::Them;
   u64 counted;
-  if (last_ply == LAST_PLY_COUNTED && depth <= 1 && Count_Moves<Us>(b, &counted)) return counted;
+  if constexpr (last_ply == LAST_PLY_COUNTED)
+    if (depth <= 1 && Count_Moves<Us>(b, &counted)) return counted;
   T_List list;
   T_Undo undo;
   Generate_Captures<Us>(b, &list);
