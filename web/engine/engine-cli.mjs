@@ -5,9 +5,21 @@
 // go to the engine as its own ("engine-cli.mjs bench").
 import { startEngine } from './engine-host.mjs';
 
+// The lines of one batch from the engine leave in one write.
+let pending = [];
+const writePending = () => {
+  if (pending.length === 0) return;
+  const bytes = pending.length === 1 ? pending[0] : Buffer.concat(pending);
+  pending = [];
+  process.stdout.write(bytes);
+};
+
 const engine = startEngine({
   args: process.argv.slice(2),
-  onBytes: (bytes) => process.stdout.write(bytes),
+  onBytes: (bytes) => {
+    if (pending.length === 0) queueMicrotask(writePending);
+    pending.push(bytes);
+  },
   onExit: (status) => finish(status),
   onLog: (message) => process.stderr.write(`engine-cli: ${message}\n`),
   onError: (message) => {
@@ -17,6 +29,7 @@ const engine = startEngine({
 });
 
 function finish(status) {
+  writePending();
   process.stdin.destroy();
   // Exit once everything written has left, as a native program's output
   // has when it ends.

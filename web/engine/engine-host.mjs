@@ -48,12 +48,14 @@ export function startEngine({ onLine, onBytes, onExit, onError, onLog, baseUrl, 
   const receive = (m) => {
     if (ended) return;
     if (m.type === 'ready') resolveReady();
-    else if (m.type === 'line') {
-      const bytes = m.bytes;  // a Uint8Array, as the worker sent it
-      onBytes?.(bytes);
-      if (onLine) {
-        const n = bytes.length > 0 && bytes[bytes.length - 1] === 10 ? bytes.length - 1 : bytes.length;
-        onLine(decoder.decode(bytes.subarray(0, n)));
+    else if (m.type === 'lines') {
+      for (const bytes of m.lines) {  // Uint8Arrays, as the worker sent them
+        if (ended) return;
+        onBytes?.(bytes);
+        if (onLine) {
+          const n = bytes.length > 0 && bytes[bytes.length - 1] === 10 ? bytes.length - 1 : bytes.length;
+          onLine(decoder.decode(bytes.subarray(0, n)));
+        }
       }
     } else if (m.type === 'exit') {
       end();

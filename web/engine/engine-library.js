@@ -1,9 +1,18 @@
 // The engine's imports from its host, linked into engine.js (emcc
 // --js-library). The worker sets, before the module starts:
 //   Module.inputRing   the SharedArrayBuffer of the input ring (web/engine/ring.mjs)
-//   Module.onLine      called with each whole output line, bytes and its line feed
+//   Module.onLines     called with an array of whole output lines, each its
+//                      bytes and line feed, in the order written
 // Output bytes are passed on as they are: the engine's messages are not
 // UTF-8, so nothing here decodes them.
+//
+// Lines go to the host in batches: each passing costs the host a message and
+// a wake-up, which during a search at thousands of lines a second is a good
+// part of the engine's time when host and engine share a processor. A line
+// written within HOLD_MS of the last passing is held, and the held lines are
+// passed with the next line written after HOLD_MS, at the search's next look
+// at its input (every few milliseconds), when the engine reads its input, and
+// when it ends. Nothing is held while the engine waits for input.
 mergeInto(LibraryManager.library, {
   $engineRing: {
     control: null,
@@ -21,16 +30,18 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  Web_Input_Readable__deps: ['$engineRing'],
+  Web_Input_Readable__deps: ['$engineRing', '$engineOutput'],
   Web_Input_Readable: function () {
+    engineOutput.passDue();
     var c = engineRing.open();
     return engineRing.waiting(c) > 0 || Atomics.load(c, 3) !== 0 ? 1 : 0;
   },
 
   // Blocks on the sequence word until bytes come or the ring is closed;
   // returns the count read, 0 at the end of input.
-  Web_Input_Read__deps: ['$engineRing'],
+  Web_Input_Read__deps: ['$engineRing', '$engineOutput'],
   Web_Input_Read: function (into, capacity) {
+    engineOutput.pass();
     var c = engineRing.open();
     for (;;) {
       var seq = Atomics.load(c, 0);
@@ -47,12 +58,28 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  $engineOutput: { silent: 0, partial: [] },
-  // Module.flushOutput(): what is left of a last line without its line
-  // feed, passed on when the engine has ended.
+  $engineOutput: {
+    HOLD_MS: 2,
+    silent: 0,
+    partial: [],  // the pieces of a line without its line feed yet
+    held: [],     // whole lines not yet passed on
+    passed: -Infinity,  // when lines were last passed on (performance.now)
+    pass: function () {
+      if (engineOutput.held.length === 0) return;
+      var lines = engineOutput.held;
+      engineOutput.held = [];
+      engineOutput.passed = performance.now();
+      Module['onLines'](lines);
+    },
+    passDue: function () {
+      if (engineOutput.held.length > 0 && performance.now() - engineOutput.passed >= engineOutput.HOLD_MS) engineOutput.pass();
+    },
+  },
+  // Module.flushOutput(): the held lines and what is left of a last line
+  // without its line feed, passed on when the engine has ended.
   $engineOutput__postset: "Module['flushOutput'] = function () {" +
-    "  var parts = engineOutput.partial; engineOutput.partial = [];" +
-    "  parts.forEach(function (p) { Module['onLine'](p); });" +
+    "  engineOutput.held = engineOutput.held.concat(engineOutput.partial); engineOutput.partial = [];" +
+    "  engineOutput.pass();" +
     "};",
 
   Web_Output_Silence__deps: ['$engineOutput'],
@@ -77,11 +104,12 @@ mergeInto(LibraryManager.library, {
         engineOutput.partial.push(bytes.slice(start, k + 1));
         var line = engineOutput.partial.length === 1 ? engineOutput.partial[0] : concatBytes(engineOutput.partial);
         engineOutput.partial = [];
-        Module['onLine'](line);
+        engineOutput.held.push(line);
         start = k + 1;
       }
       if (start < len) engineOutput.partial.push(bytes.slice(start, len));
     }
+    engineOutput.passDue();
     HEAPU32[pnum >> 2] = written;
     return 0;
 

@@ -5,7 +5,7 @@
 //
 // Messages to the host:
 //   { type: 'ready' }                  the module is instantiated
-//   { type: 'line', bytes }           one output line, raw bytes with its line feed
+//   { type: 'lines', lines }          output lines in order, each raw bytes with its line feed
 //   { type: 'exit', status }           the engine has ended with this status
 //   { type: 'log', message }           a message of the WebAssembly runtime
 //                                      (a warning: the engine goes on)
@@ -40,7 +40,9 @@ if (isNode) {
 port.listen(function (start) {
   var options = {
     inputRing: start.inputRing,
-    onLine: function (bytes) { port.post({ type: 'line', bytes: bytes }, [bytes.buffer]); },
+    onLines: function (lines) {
+      port.post({ type: 'lines', lines: lines }, lines.map(function (bytes) { return bytes.buffer; }));
+    },
     // The runtime's own messages are not the engine's output. Most are
     // warnings (a host that serves engine.wasm with the wrong type makes it
     // fall back from streaming compilation, and the engine still starts):
