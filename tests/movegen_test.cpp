@@ -451,7 +451,7 @@ u64 Walked_Reach(int s, u64 occupied, bool straight) {
 }  // namespace
 
 // The reach functions (a table lookup on some processors, ray arithmetic on
-// others) against a walk, on every square, for boards empty, full, and
+// others; a rook's along its file alone too) against a walk, on every square, for boards empty, full, and
 // sparse to dense at random, occupied on the slider's own square or not.
 TEST(Attack_Tables, SliderReachAgreesWithAWalk) {
   u64 seed = 0x9E3779B97F4A7C15ULL;
@@ -465,6 +465,8 @@ TEST(Attack_Tables, SliderReachAgreesWithAWalk) {
     for (u64 occupied : boards) {
       ASSERT_EQ(Straight_Reach(s, occupied), Walked_Reach(s, occupied, true)) << s << " " << occupied;
       ASSERT_EQ(Diagonal_Reach(s, occupied), Walked_Reach(s, occupied, false)) << s << " " << occupied;
+      ASSERT_EQ(File_Reach(s, occupied), Walked_Reach(s, occupied, true) & (0x0101010101010101ULL << s % 8))
+          << s << " " << occupied;
     }
   }
 }

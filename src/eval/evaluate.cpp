@@ -180,13 +180,9 @@ int32_t Eval_Pieces(const T_Bitboard* board) {
 }
 
 u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
-  // Each direction runs up to and including its first occupied square. With
-  // no blocker the scans land on h8 and a1, whose rays onwards are empty.
-  u64 up = ray_north[square];
-  up ^= ray_north[Bit_Scan_Forward((up & occupied) | (1ULL << 63))];
-  u64 down = ray_south[square];
-  down ^= ray_south[Bit_Scan_Reverse((down & occupied) | 1)];
-  return (u8)Square_Count((up | down) & ~own);
+  // The file's squares up to and including the first occupied one each way,
+  // less those of the rook's own side.
+  return (u8)Square_Count(File_Reach(square, occupied) & ~own);
 }
 
 namespace {

@@ -130,6 +130,17 @@ inline u64 Diagonal_Reach_By_Rays(int s, u64 occupied) {
   return Line_Reach<NORTH_EAST, SOUTH_WEST>(s, occupied) | Line_Reach<NORTH_WEST, SOUTH_EAST>(s, occupied);
 }
 
+// The squares a rook on s reaches along its file, each way up to and
+// including the first occupied square. With no blocker the scans land on h8
+// and a1, whose rays onwards are empty.
+inline u64 File_Reach_By_Rays(int s, u64 occupied) {
+  u64 up = ray_north[s];
+  up ^= ray_north[Bit_Scan_Forward((up & occupied) | (1ULL << 63))];
+  u64 down = ray_south[s];
+  down ^= ray_south[Bit_Scan_Reverse((down & occupied) | 1)];
+  return up | down;
+}
+
 #if defined(ENGINE_PEXT) && defined(__BMI2__)
 #include <immintrin.h>
 
@@ -150,7 +161,9 @@ inline u64 Straight_Reach(int s, u64 occupied) {
 inline u64 Diagonal_Reach(int s, u64 occupied) {
   return slider_reach[diagonal_lookup.offset[s] + _pext_u64(occupied, diagonal_lookup.mask[s])];
 }
+inline u64 File_Reach(int s, u64 occupied) { return Straight_Reach(s, occupied) & (0x0101010101010101ULL << File_Of(s)); }
 #else
+inline u64 File_Reach(int s, u64 occupied) { return File_Reach_By_Rays(s, occupied); }
 inline u64 Straight_Reach(int s, u64 occupied) { return Straight_Reach_By_Rays(s, occupied); }
 inline u64 Diagonal_Reach(int s, u64 occupied) { return Diagonal_Reach_By_Rays(s, occupied); }
 #endif
