@@ -220,6 +220,7 @@ TEST_F(Key_And_Make, SingleMoves) {
     Material_From_Scratch(&scratch);
     EXPECT_EQ(b.white_phase_material, scratch.white_phase_material);
     EXPECT_EQ(b.black_phase_material, scratch.black_phase_material);
+    EXPECT_EQ(b.minor_squares, scratch.minor_squares);
     EXPECT_EQ(before.colour_move ? White_King_Attacked(&b) : Black_King_Attacked(&b), 0);
     Hash_Key_Update(before.colour_move, &list, (u8)index, &b, &undo);
     EXPECT_EQ(b.hash_key, Scratch_Key(b));

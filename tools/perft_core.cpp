@@ -66,11 +66,11 @@ bool Same_Except_Key(T_Bitboard a, T_Bitboard b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-bool Same_Phase_Material(const T_Bitboard* b) {
+bool Same_Kept_Terms(const T_Bitboard* b) {
   T_Bitboard scratch = *b;
   Material_From_Scratch(&scratch);
   return scratch.white_phase_material == b->white_phase_material &&
-         scratch.black_phase_material == b->black_phase_material;
+         scratch.black_phase_material == b->black_phase_material && scratch.minor_squares == b->minor_squares;
 }
 
 template <class Us>
@@ -91,7 +91,7 @@ bool Check_Colour(T_Bitboard* b, int depth, u64* nodes, std::string* failure) {
       Hash_Key_From_Scratch(&scratch);
       if (scratch.hash_key != b->hash_key) ok = false, what = "incremental key differs from the key from scratch";
       else if (Eval_Material(b) != b->eval) ok = false, what = "eval differs from the material from scratch";
-      else if (!Same_Phase_Material(b)) ok = false, what = "phase material differs from its value from scratch";
+      else if (!Same_Kept_Terms(b)) ok = false, what = "phase material or minor squares differ from their values from scratch";
       else if (depth <= 1) ++*nodes;
       else if (!Check_Colour<Them>(b, depth - 1, nodes, failure)) return false;
     }

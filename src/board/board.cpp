@@ -167,6 +167,7 @@ void Compare_Bitboard(const T_Bitboard* test, const T_Bitboard* bitboard) {
                     "white test_white_phase_material != bitboard->white_phase_material");
   Report_If_Differs(test->black_phase_material, bitboard->black_phase_material,
                     "white test_black_phase_material != bitboard->black_phase_material");
+  Report_If_Differs(test->minor_squares, bitboard->minor_squares, "white test_minor_squares != bitboard->minor_squares");
   for (int n = 0; n < 7; ++n) {
     Report_If_Differs(test->white_piece[n], bitboard->white_piece[n],
                       "white test_white_piece[n] = bitboard->white_piece[n]", n);

@@ -36,6 +36,9 @@ struct T_Bitboard {
   // decides the opponent's king and pawn phase; kept by make and unmake.
   u16 white_phase_material;
   u16 black_phase_material;
+  // The knights' and bishops' square terms, white's minus black's; kept by
+  // make and unmake, so the evaluation need not walk those pieces.
+  int32_t minor_squares;
 };
 
 // Lowest / highest square of a non-empty set. Callers never pass an empty

@@ -12,6 +12,7 @@ u8 rook_file_weight;
 
 int8_t pst_knight[64];
 int8_t pst_bishop[64];
+int16_t minor_square[7][64];
 int8_t pst_pawn_middle[64];
 int8_t pst_pawn_end[64];
 int16_t passed_pawn_bonus[64];
@@ -99,6 +100,7 @@ void Eval_Init() {
 
   std::memcpy(pst_knight, default_knight, 64);
   std::memcpy(pst_bishop, default_bishop, 64);
+  for (int q = 0; q < 64; ++q) minor_square[KNIGHT][q] = pst_knight[q], minor_square[BISHOP][q] = pst_bishop[q];
   std::memcpy(pst_pawn_middle, default_pawn_middle, 64);
   std::memcpy(pst_king_middle, default_king_middle, 64);
   std::memcpy(pst_king_end, default_king_end, 64);

@@ -24,5 +24,8 @@ extern int8_t pst_pawn_end[64];
 extern int16_t passed_pawn_bonus[64];
 extern int8_t pst_king_middle[64];
 extern int8_t pst_king_end[64];
+// pst_knight and pst_bishop by piece code, 0 for the other pieces, so that
+// make and unmake add a move's share without a branch on its piece.
+extern int16_t minor_square[7][64];
 
 void Eval_Init();

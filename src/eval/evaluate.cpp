@@ -115,15 +115,27 @@ void Pawn_Terms(const T_Bitboard* b, int32_t terms[2]) {
 }
 
 template <class Us>
-int32_t Piece_Term(const T_Bitboard* b) {
+int32_t Rook_Term(const T_Bitboard* b) {
+  int32_t score = 0;
+  for (u64 rooks = Us::Pieces(b)[ROOK]; rooks; rooks &= rooks - 1)
+    score += Rook_File_Mobility(Bit_Scan_Forward(rooks), b->all_piece, Us::All(b)) * rook_file_weight;
+  return Us::sign * score;
+}
+
+template <class Us>
+int32_t Minor_Term(const T_Bitboard* b) {
   const u64* pieces = Us::Pieces(b);
   int32_t score = 0;
-  for (u64 rooks = pieces[ROOK]; rooks; rooks &= rooks - 1)
-    score += Rook_File_Mobility(Bit_Scan_Forward(rooks), b->all_piece, Us::All(b)) * rook_file_weight;
   for (u64 bishops = pieces[BISHOP]; bishops; bishops &= bishops - 1) score += pst_bishop[Bit_Scan_Forward(bishops)];
   for (u64 knights = pieces[KNIGHT]; knights; knights &= knights - 1) score += pst_knight[Bit_Scan_Forward(knights)];
   return Us::sign * score;
 }
+
+int32_t Minor_Squares(const T_Bitboard* board) {
+  return Minor_Term<T_WhiteTraits>(board) + Minor_Term<T_BlackTraits>(board);
+}
+
+int32_t Rook_Terms(const T_Bitboard* board) { return Rook_Term<T_WhiteTraits>(board) + Rook_Term<T_BlackTraits>(board); }
 
 // Each side's pawn term depends only on the two pawn sets and on that
 // side's phase, so a small cache of it returns the very same numbers. An
@@ -175,9 +187,7 @@ int32_t Eval_Pawns(const T_Bitboard* board, u16 white_material, u16 black_materi
   return white[black_material <= endgame_threshold] + black[white_material <= endgame_threshold];
 }
 
-int32_t Eval_Pieces(const T_Bitboard* board) {
-  return Piece_Term<T_WhiteTraits>(board) + Piece_Term<T_BlackTraits>(board);
-}
+int32_t Eval_Pieces(const T_Bitboard* board) { return Rook_Terms(board) + Minor_Squares(board); }
 
 u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
   // The file's squares up to and including the first occupied one each way,
@@ -187,19 +197,19 @@ u8 Rook_File_Mobility(u8 square, u64 occupied, u64 own) {
 
 namespace {
 
-inline int32_t Evaluate_With(const T_Bitboard* board, u16 white_material, u16 black_material) {
+inline int32_t Evaluate_With(const T_Bitboard* board, u16 white_material, u16 black_material, int32_t minor_squares) {
   return Eval_Kings(board, white_material, black_material) + Cached_Pawns(board, white_material, black_material) +
-         Eval_Pieces(board);
+         Rook_Terms(board) + minor_squares;
 }
 
 }  // namespace
 
 int32_t Evaluate(const T_Bitboard* board) {
-  return Evaluate_With(board, Non_Pawn_Material_White(board), Non_Pawn_Material_Black(board));
+  return Evaluate_With(board, Non_Pawn_Material_White(board), Non_Pawn_Material_Black(board), Minor_Squares(board));
 }
 
 int32_t Evaluate_Kept(const T_Bitboard* board) {
-  return Evaluate_With(board, board->white_phase_material, board->black_phase_material);
+  return Evaluate_With(board, board->white_phase_material, board->black_phase_material, board->minor_squares);
 }
 
 int32_t Eval_Material(const T_Bitboard* board) {
@@ -215,4 +225,5 @@ void Material_From_Scratch(T_Bitboard* board) {
   board->eval = Eval_Material(board);
   board->white_phase_material = Non_Pawn_Material_White(board);
   board->black_phase_material = Non_Pawn_Material_Black(board);
+  board->minor_squares = Minor_Squares(board);
 }

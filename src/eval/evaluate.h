@@ -6,12 +6,13 @@
 
 // Positional score; the quiescence search adds the board's material `eval`.
 int32_t Evaluate(const T_Bitboard* board);
-// The same score, reading each side's phase material from the board (kept
-// by make and unmake) instead of counting it: the search's evaluation.
+// The same score, reading each side's phase material and the minor pieces'
+// square terms from the board (kept by make and unmake) instead of counting
+// them: the search's evaluation.
 int32_t Evaluate_Kept(const T_Bitboard* board);
 int32_t Eval_Material(const T_Bitboard* board);
-// Sets what make and unmake keep up to date from scratch: `eval` and each
-// side's phase material.
+// Sets what make and unmake keep up to date from scratch: `eval`, each
+// side's phase material and the minor pieces' square terms.
 void Material_From_Scratch(T_Bitboard* board);
 
 // The steps of Evaluate, each returning its share of the score. A side's king

@@ -2,7 +2,8 @@
 //
 // Make moves the pieces (occupancies, per-piece sets and square arrays),
 // updates side to move, en passant and castling rights, and keeps `eval`, the
-// material balance, and each side's phase material. It neither tests
+// material balance, each side's phase material and the minor pieces' square
+// terms. It neither tests
 // legality nor touches hash_key: the caller tests the king afterwards,
 // updates the key for legal moves and puts its saved key back after unmake.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include "board/colour_traits.h"
 #include "board/material.h"
+#include "eval/eval_tables.h"
 #include "movegen/attack_tables.h"
 #include "movegen/move.h"
 
@@ -113,6 +115,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
   if (type == MOVE_QUIET) {
     const int piece = Move_Piece(m);
     Shift<Us>(b, piece, from, to);
+    b->minor_squares += Us::sign * (minor_square[piece][to] - minor_square[piece][from]);
     if (piece == PAWN) {
       if (to - from == 2 * Us::up) {
         b->taking_passage_yes = 1;
@@ -126,6 +129,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
     Take<Them>(b, captured, to);
     const int piece = Move_Piece(m);
     Shift<Us>(b, piece, from, to);
+    b->minor_squares += Us::sign * (minor_square[piece][to] - minor_square[piece][from] + minor_square[captured][to]);
     Keep_Rights(b, rights_kept[from] & rights_kept[to]);
     b->eval += Us::sign * piece_value[captured];
     Them::Phase_Material(b) -= (u16)phase_value[captured];
@@ -154,6 +158,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
     case MOVE_PROMOTE_QUEEN:
       Take<Us>(b, PAWN, from);
       Put<Us>(b, type - MOVE_PROMOTE_BASE, to);
+      b->minor_squares += Us::sign * minor_square[type - MOVE_PROMOTE_BASE][to];
       b->eval += Us::sign * (piece_value[type - MOVE_PROMOTE_BASE] - value_pawn);
       Us::Phase_Material(b) += (u16)(phase_value[type - MOVE_PROMOTE_BASE] - phase_value[PAWN]);
       break;
@@ -165,6 +170,7 @@ inline void Make_Move(T_Bitboard* b, T_Undo* undo, const T_List* list, u8 index)
       const int victim = Them::Names(b)[to];
       Take<Them>(b, victim, to);
       Put<Us>(b, type - MOVE_CAPTURE_PROMOTE_BASE, to);
+      b->minor_squares += Us::sign * (minor_square[type - MOVE_CAPTURE_PROMOTE_BASE][to] + minor_square[victim][to]);
       Keep_Rights(b, rights_kept[to]);
       b->eval += Us::sign * (piece_value[victim] + piece_value[type - MOVE_CAPTURE_PROMOTE_BASE] - value_pawn);
       Them::Phase_Material(b) -= (u16)phase_value[victim];
@@ -191,11 +197,14 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
 
   // The common types first, as in make.
   if (type == MOVE_QUIET) {
-    Shift<Us>(b, Move_Piece(m), to, from);
+    const int piece = Move_Piece(m);
+    Shift<Us>(b, piece, to, from);
+    b->minor_squares -= Us::sign * (minor_square[piece][to] - minor_square[piece][from]);
   } else if (type == MOVE_CAPTURE) {
     const int piece = Move_Piece(m);
     Shift<Us>(b, piece, to, from);
     Put<Them>(b, captured, to);
+    b->minor_squares -= Us::sign * (minor_square[piece][to] - minor_square[piece][from] + minor_square[captured][to]);
     b->eval -= Us::sign * piece_value[captured];
     Them::Phase_Material(b) += (u16)phase_value[captured];
   } else switch (type) {
@@ -220,6 +229,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       const int promoted = Us::Names(b)[to];
       Take<Us>(b, promoted, to);
       Put<Us>(b, PAWN, from);
+      b->minor_squares -= Us::sign * minor_square[promoted][to];
       b->eval += Us::sign * (value_pawn - piece_value[promoted]);
       Us::Phase_Material(b) += (u16)(phase_value[PAWN] - phase_value[promoted]);
       break;
@@ -232,6 +242,7 @@ inline void Unmake_Move(T_Bitboard* b, u8 index, const T_Undo* undo, const T_Lis
       Take<Us>(b, promoted, to);
       Put<Us>(b, PAWN, from);
       Put<Them>(b, captured, to);
+      b->minor_squares -= Us::sign * (minor_square[promoted][to] + minor_square[captured][to]);
       b->eval += Us::sign * (value_pawn - piece_value[promoted] - piece_value[captured]);
       Us::Phase_Material(b) += (u16)(phase_value[PAWN] - phase_value[promoted]);
       Them::Phase_Material(b) += (u16)phase_value[captured];

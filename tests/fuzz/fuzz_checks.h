@@ -118,7 +118,7 @@ inline bool Same_Record(const T_Bitboard* a, const T_Bitboard* b) {
          a->taking_passage_y == b->taking_passage_y && a->castling_Q == b->castling_Q &&
          a->castling_K == b->castling_K && a->castling_q == b->castling_q && a->castling_k == b->castling_k &&
          a->hash_key == b->hash_key && a->eval == b->eval && a->white_phase_material == b->white_phase_material &&
-         a->black_phase_material == b->black_phase_material;
+         a->black_phase_material == b->black_phase_material && a->minor_squares == b->minor_squares;
 }
 
 // Makes and takes back every move of the side to move: after make the record
@@ -150,7 +150,8 @@ inline void Shake_Moves(T_Bitboard* b, bool kings_as_in_chess = true) {
     Expect(scratch.white_phase_material == b->white_phase_material &&
                scratch.black_phase_material == b->black_phase_material,
            "incremental phase material differs from its value from scratch");
-    Expect(Evaluate_Kept(b) == Evaluate(b), "evaluation with the kept phase material differs from the one from scratch");
+    Expect(scratch.minor_squares == b->minor_squares, "kept minor squares differ from their value from scratch");
+    Expect(Evaluate_Kept(b) == Evaluate(b), "evaluation with the kept terms differs from the one from scratch");
     Hash_Key_Update(mover, &list, (u8)i, b, &undo);
     const u64 incremental = b->hash_key;
     Hash_Key_From_Scratch(b);
