@@ -43,6 +43,14 @@ inline void Slider_Capture(u64 hits, const u8* victims, int piece, int s, T_Writ
   out.Add(piece, to, s, MOVE_CAPTURE, victim, Capture_Key(victim, piece));
 }
 
+inline bool One_Square(u64 set) { return (set & (set - 1)) == 0; }
+
+// A slider's only capture: whichever ray holds it, it is the list's entry.
+inline void Single_Capture(u64 hit, const u8* victims, int piece, int s, T_Writer& out) {
+  const int to = Bit_Scan_Forward(hit), victim = victims[to];
+  out.Add(piece, to, s, MOVE_CAPTURE, victim, Capture_Key(victim, piece));
+}
+
 // Square step of one move along ray D.
 template <T_Direction D>
 constexpr int Ray_Step() {
@@ -153,14 +161,19 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
     }
   }
   // A slider with no target anywhere on its lines takes nothing, and one
-  // that reaches none takes nothing either: its rays are skipped. Otherwise
-  // each ray gives its capture in the slider's order of rays.
+  // that reaches none takes nothing either: its rays are skipped, as they
+  // are when it reaches one. Otherwise each ray gives its capture in the
+  // slider's order of rays.
   const u64 occupied = b->all_piece;
   for (u64 set = own[BISHOP]; set; set &= set - 1) {
     int s = Bit_Scan_Forward(set);
     if (!(diagonal_lines[s] & targets)) continue;
     const u64 hits = Diagonal_Reach(s, occupied) & targets;
     if (!hits) continue;
+    if (One_Square(hits)) {
+      Single_Capture(hits, victims, BISHOP, s, out);
+      continue;
+    }
     Slider_Capture<NORTH_EAST>(hits, victims, BISHOP, s, out);
     Slider_Capture<NORTH_WEST>(hits, victims, BISHOP, s, out);
     Slider_Capture<SOUTH_WEST>(hits, victims, BISHOP, s, out);
@@ -171,6 +184,10 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
     if (!(straight_lines[s] & targets)) continue;
     const u64 hits = Straight_Reach(s, occupied) & targets;
     if (!hits) continue;
+    if (One_Square(hits)) {
+      Single_Capture(hits, victims, ROOK, s, out);
+      continue;
+    }
     Slider_Capture<NORTH>(hits, victims, ROOK, s, out);
     Slider_Capture<WEST>(hits, victims, ROOK, s, out);
     Slider_Capture<SOUTH>(hits, victims, ROOK, s, out);
@@ -181,6 +198,10 @@ inline void Generate_Captures(const T_Bitboard* b, T_List* list) {
     if (!((straight_lines[s] | diagonal_lines[s]) & targets)) continue;
     const u64 hits = (Straight_Reach(s, occupied) | Diagonal_Reach(s, occupied)) & targets;
     if (!hits) continue;
+    if (One_Square(hits)) {
+      Single_Capture(hits, victims, QUEEN, s, out);
+      continue;
+    }
     Slider_Capture<NORTH>(hits, victims, QUEEN, s, out);
     Slider_Capture<WEST>(hits, victims, QUEEN, s, out);
     Slider_Capture<SOUTH>(hits, victims, QUEEN, s, out);
