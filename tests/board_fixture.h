@@ -23,3 +23,12 @@ inline T_Bitboard Searchable_From_Fen(const std::string& fen) {
   Material_From_Scratch(&board);
   return board;
 }
+
+// A seeded xorshift generator of 64-bit words, for random occupancies.
+struct T_Xorshift {
+  u64 seed;
+  u64 operator()() {
+    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+    return seed;
+  }
+};

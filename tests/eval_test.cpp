@@ -247,11 +247,7 @@ TEST(Eval, PawnCacheGivesTheScoreComputedAfresh) {
 // The rook's file mobility on every square against a square-by-square walk,
 // over occupancies of every density (own pieces a random part of them).
 TEST(Eval, RookFileMobilityMatchesAWalk) {
-  u64 seed = 0x2545F4914F6CDD1DULL;
-  auto next = [&seed] {
-    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-    return seed;
-  };
+  T_Xorshift next{0x2545F4914F6CDD1DULL};
   for (int round = 0; round < 2000; ++round) {
     u64 occupied = next();
     for (int thin = round % 4; thin > 0; --thin) occupied &= next();

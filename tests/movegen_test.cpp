@@ -451,14 +451,11 @@ u64 Walked_Reach(int s, u64 occupied, bool straight) {
 }  // namespace
 
 // The reach functions (a table lookup on some processors, ray arithmetic on
-// others; a rook's along its file alone too) against a walk, on every square, for boards empty, full, and
-// sparse to dense at random, occupied on the slider's own square or not.
+// others; a rook's along its file alone too) against a walk, on every
+// square, for boards empty, full, and sparse to dense at random, occupied on
+// the slider's own square or not.
 TEST(Attack_Tables, SliderReachAgreesWithAWalk) {
-  u64 seed = 0x9E3779B97F4A7C15ULL;
-  auto next = [&seed] {
-    seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
-    return seed;
-  };
+  T_Xorshift next{0x9E3779B97F4A7C15ULL};
   std::vector<u64> boards = {0, ~0ULL};
   for (int i = 0; i < 300; ++i) boards.push_back(next() & next() & (i % 3 ? next() : ~0ULL));
   for (int s = 0; s < 64; ++s) {
